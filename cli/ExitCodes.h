@@ -1,0 +1,28 @@
+#pragma once
+// The exit status of orb42-flash. The codes of the devices rise with how much a device needs a
+// person's attention, so several ports end with the highest; an interrupt in the middle of a
+// device overrides them all.
+#include "update/UpdateRun.h"
+
+namespace flash {
+
+enum ExitCode : int {
+  kExitUpdated = 0,        // every device updated (info: every device would be)
+  kExitUsage = 2,          // bad usage or a refused firmware file: nothing was sent
+  kExitUpToDate = 3,       // a device already has 1.5 or newer
+  kExitRefused = 4,        // a device was refused: identity, type or serial number
+  kExitNoAnswer = 5,       // a device did not answer within --wait
+  kExitPortFailed = 6,     // a port could not be used: missing, permission, held elsewhere
+  kExitTransmission = 7,   // the line failed during the checks or the programming
+  kExitInterrupted = 130,  // Ctrl-C stopped a device before it was done
+};
+
+ExitCode ExitCodeOf(update::Outcome outcome);
+
+// The more serious of two codes: an interrupt first, then the higher code.
+ExitCode MostSerious(ExitCode a, ExitCode b);
+
+// The table for --help and the README.
+const char* ExitCodeTable();
+
+}  // namespace flash
