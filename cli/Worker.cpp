@@ -3,6 +3,7 @@
 #include "cli/Trace.h"
 #include "link/Com_p03.h"
 #include "platform/PortReaders.h"
+#include "platform/StayAwake.h"
 #include "update/UpdateRun.h"
 
 namespace flash {
@@ -99,6 +100,7 @@ void PortWorker::Run() {
           std::make_shared<TraceLines>(reporter_, options.id, DeviceLabel(job_, index_, sequence));
       options.trace = TraceHook(trace);
     }
+    const platform::StayAwake awake("orb42-flash", port_.Label().c_str());  // while it is called
     const update::RunResult result = update::RunUpdate(link, options, observer);
     if (trace) trace->Flush();
     stage_ = -1;

@@ -19,11 +19,14 @@ void TFormMj::SetStepIndicator() {
       wizard::FormatText(txt::StepIndicator.Get(Language), {WizardStep, kStepCount}));
 }
 
+std::string TFormMj::WindowTitle() const {
+  return wizard::FormatText(txt::WindowTitle.Get(Language),
+                            {static_cast<int>(loader::kNewVersionMajor),
+                             static_cast<int>(loader::kNewVersionMinor), CP03::DeviceName()});
+}
+
 void TFormMj::SetWindowTitleAndLine1() {
-  const std::string title =
-      wizard::FormatText(txt::WindowTitle.Get(Language),
-                         {static_cast<int>(loader::kNewVersionMajor),
-                          static_cast<int>(loader::kNewVersionMinor), CP03::DeviceName()});
+  const std::string title = WindowTitle();
   window->SetTitle(title);
   LabelLigne1->SetText(title);
 }
@@ -145,6 +148,7 @@ void TFormMj::ShowStep4() {
   ButtonQuitter->SetEnabled(true);
   ButtonQuitter->SetText(Text(txt::CaptionQuit));
   ListBoxSelectLangPort->SetVisible(false);
+  KeepAwake(false);  // no device is worked on here, after a failure or for the next device
 }
 
 void TFormMj::ShowStep5() {
@@ -206,6 +210,7 @@ void TFormMj::ShowStep6() {
   LabelBarreProgression->SetVisible(false);
   ProgressBarProgrammation->SetVisible(false);
   ButtonQuitter->SetEnabled(true);
+  KeepAwake(false);  // Cancel on step 7: nothing is called any more
 }
 
 void TFormMj::ShowStep7() {
@@ -229,6 +234,7 @@ void TFormMj::ShowStep7() {
   const int row = ListBoxSelectLangPort->SelectedIndex();
   PortIndex = PortIndexFromEntry(row >= 0 ? ListBoxSelectLangPort->ItemText(row) : std::string());
   Link.SetPortIndex(PortIndex);
+  KeepAwake(true);  // from the first call to the end of the update
   TimerGestionSerie->SetInterval(2250);
   TimerGestionSerie->SetEnabled(true);
   ListBoxSelectLangPort->SetVisible(false);
