@@ -5,17 +5,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <optional>
 
 #include "support/QtHarness.h"
 #include "support/WizardEnv.h"
 #include "ui/qt/Boiteapropos.h"
 #include "ui/qt/WizardWindow.h"
+#include "wizard/WizardMessages.h"
 
 namespace {
 
@@ -168,6 +171,154 @@ TEST_F(WizardWindowTest, ReturnPressesTheFocusedButton) {
   EXPECT_EQ(form.WizardStep, 3);
   EXPECT_FALSE(q.Button(wizard::layout::ButtonSuivant)->autoDefault()) << "drawn as before";
   EXPECT_FALSE(q.Button(wizard::layout::ButtonSuivant)->isDefault());
+}
+
+// The keyboard never dies: whatever has it when the wizard moves on (the language chosen with the
+// arrows, Connect, steps 8 to 10, Yes, an outcome box closed), some visible, enabled widget of
+// the window has it afterwards. Qt itself hands the keyboard on, as Tab would, from a widget that
+// is disabled or hidden while it has it.
+TEST_F(WizardWindowTest, TheKeyboardFocusNeverDies) {
+  namespace layout = wizard::layout;
+  enum class Act { Down, Up, Return, AltC, AltS, StepDone, LinkFailedBoxYes, ConnectFailedBoxOk };
+  struct Row {
+    const char* name;
+    int fromStep;
+    const layout::Component* focused;
+    std::vector<Act> acts;
+    int stepAfter;
+    const layout::Component* focusAfter;  // nullptr: any widget that can take it
+    int languageAfter = 0;
+  } rows[] = {
+      {"Down in the language list", 1, &layout::ListBoxSelectLangPort, {Act::Down}, 1,
+       &layout::ListBoxSelectLangPort, 1},
+      {"Down and Up in the language list", 1, &layout::ListBoxSelectLangPort, {Act::Down, Act::Up},
+       1, &layout::ListBoxSelectLangPort, 0},
+      {"Alt+S from the port list", 5, &layout::ListBoxSelectLangPort, {Act::AltS}, 6, nullptr},
+      {"Connect with Return", 6, &layout::ButtonSuivant, {Act::Return}, 7, &layout::ButtonAPropos},
+      {"Connect with Alt+C", 6, &layout::ButtonSuivant, {Act::AltC}, 7, nullptr},
+      {"step 8 with Quit focused", 7, &layout::ButtonQuitter, {Act::StepDone}, 8,
+       &layout::ButtonAPropos},
+      {"step 8 with Cancel focused", 7, &layout::ButtonPrecedant, {Act::StepDone}, 8,
+       &layout::ButtonAPropos},
+      {"step 9 reached", 8, &layout::ButtonAPropos, {Act::StepDone}, 9, &layout::ButtonAPropos},
+      {"step 10 reached", 9, &layout::ButtonAPropos, {Act::StepDone}, 10, &layout::ButtonAPropos},
+      {"Yes on step 10 with Return", 10, &layout::ButtonPrecedant, {Act::Return}, 4,
+       &layout::ButtonPrecedant},
+      {"a failure box closed with Yes", 9, &layout::ButtonAPropos, {Act::LinkFailedBoxYes}, 4,
+       nullptr},
+      {"the connection-failed box closed", 7, &layout::ButtonQuitter, {Act::ConnectFailedBoxOk},
+       4, nullptr},
+  };
+  for (const Row& r : rows) {
+    ui::qt::WizardWindow window;
+    TFormMj& form = window.Form();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << r.name;
+    while (form.WizardStep < r.fromStep) form.NextStep();
+    form.TimerGestionSerie->SetEnabled(false);  // no device here
+    QWidget* focused = window.findChildren<QWidget*>().at(0);
+    for (QWidget* w : window.findChildren<QWidget*>())
+      if (w->objectName() == QString::fromUtf8(r.focused->name)) focused = w;
+    ASSERT_EQ(focused->objectName().toStdString(), r.focused->name) << r.name;
+    ASSERT_TRUE(focused->isVisible() && focused->isEnabled()) << r.name;
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), focused) << r.name;
+    for (Act act : r.acts) {
+      const int step = form.WizardStep;
+      std::optional<ui::qt::DialogHandler> realBoxes;  // the recorder's, while a real box is up
+      switch (act) {
+        case Act::Down:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+          break;
+        case Act::Up:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+          break;
+        case Act::Return:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+          break;
+        case Act::AltC:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+          break;
+        case Act::AltS:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+          break;
+        case Act::StepDone:
+          window.PostMessage(WM_STEP_DONE, 0);
+          break;
+        case Act::LinkFailedBoxYes:
+        case Act::ConnectFailedBoxOk:
+          // The real box: closing it gives the window back its keys.
+          realBoxes = ui::qt::SetDialogHandler({});
+          QTimer::singleShot(200, [act] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            for (QAbstractButton* button : box->buttons())
+              if (button->text() == (act == Act::ConnectFailedBoxOk ? "OK" : "&Yes"))
+                button->click();
+          });
+          window.PostMessage(act == Act::ConnectFailedBoxOk ? WM_CONNECT_FAILED : WM_LINK_FAILED,
+                             act == Act::ConnectFailedBoxOk ? 0 : 100002);
+          break;
+      }
+      const bool arrow = act == Act::Down || act == Act::Up;
+      testsupport::RunLoopUntil(
+          [&] {
+            return arrow ? form.Language == (act == Act::Down ? 1 : 0) : form.WizardStep != step;
+          },
+          5000);
+      form.TimerGestionSerie->SetEnabled(false);
+      QTest::qWait(50);  // the box's end settles
+      if (realBoxes) {
+        ui::qt::SetDialogHandler(std::move(*realBoxes));
+        // The desktop's window manager gives the window back the activation when its box goes;
+        // the offscreen platform has none.
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << r.name;
+      }
+    }
+    EXPECT_EQ(form.WizardStep, r.stepAfter) << r.name;
+    EXPECT_EQ(form.Language, r.languageAfter) << r.name;
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus != nullptr && focus->window() == &window && focus->isVisible() &&
+                focus->isEnabled())
+        << r.name << ": the keyboard is with "
+        << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    if (r.focusAfter != nullptr && focus != nullptr) {
+      EXPECT_EQ(focus->objectName().toStdString(), r.focusAfter->name) << r.name;
+    }
+  }
+}
+
+// Tab goes through every widget that can take the keyboard on each step, in the window's order,
+// and comes round to the first again.
+TEST_F(WizardWindowTest, TabVisitsEveryVisibleControlOfEveryStep) {
+  ui::qt::WizardWindow window;
+  TFormMj& form = window.Form();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (int step = 1; step <= 10; ++step) {
+    while (form.WizardStep < step) form.NextStep();
+    form.TimerGestionSerie->SetEnabled(false);
+    std::vector<QWidget*> expected;
+    for (const wizard::layout::Component* c : wizard::layout::kTabOrder) {
+      QWidget* w = nullptr;
+      for (QWidget* child : window.findChildren<QWidget*>())
+        if (child->objectName() == QString::fromUtf8(c->name)) w = child;
+      if (w != nullptr && w->isVisible() && w->isEnabled()) expected.push_back(w);
+    }
+    ASSERT_FALSE(expected.empty()) << "step " << step;
+    expected.front()->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> visited{QApplication::focusWidget()};
+    for (std::size_t press = 0; press < expected.size(); ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited.push_back(QApplication::focusWidget());
+    }
+    expected.push_back(expected.front());
+    EXPECT_EQ(visited, expected) << "step " << step;
+    EXPECT_EQ(form.WizardStep, step);
+  }
 }
 
 TEST_F(WizardWindowTest, QuitClosesTheWindow) {

@@ -37,10 +37,12 @@ void TFormMj::SetRemarkProgress() {
   LabelBarreProgression->SetText(wizard::FormatText(txt::Progress.Get(Language), {share}));
 }
 
+// The list is shown at the end and not hidden first: hidden and shown again, it would lose the
+// keyboard each time the arrow keys choose a language in it, since choosing one sets up step 1
+// again.
 void TFormMj::ShowStep1() {
   SetStepIndicator();
   ButtonPrecedant->SetEnabled(false);
-  ListBoxSelectLangPort->SetVisible(false);
   ImageConnectAppareilaPC->SetVisible(false);
   LabelTitreEtape->SetText(Format(txt::Step1Title));
   SetWindowTitleAndLine1();

@@ -12,6 +12,7 @@
 #include <objbase.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -670,6 +671,151 @@ TEST_F(WindowOnWine, ReturnAndMnemonicsPressTheButtons) {
   PumpFor(window.Handle(), 100);
   EXPECT_EQ(form.WizardStep, 8);
   EXPECT_TRUE(IsWindow(window.Handle()));
+}
+
+// The control that has the keyboard, as Windows tells it to anyone who asks (a screen reader, a
+// focus probe).
+HWND KeyboardFocus() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetCurrentThreadId(), &info) ? info.hwndFocus : nullptr;
+}
+
+// The keyboard never dies: whatever has it when the wizard moves on (the language chosen with the
+// arrows, Connect, steps 8 to 10, Yes, an outcome box closed), some visible, enabled control of
+// the window has it afterwards, so that Tab and Return go on working. A control that loses it
+// hands it on as Tab would.
+TEST_F(WindowOnWine, TheKeyboardFocusNeverDies) {
+  namespace layout = wizard::layout;
+  enum class Act { Down, Up, Return, AltC, AltS, StepDone, LinkFailedBoxYes, ConnectFailedBoxOk };
+  struct Row {
+    const char* name;
+    int fromStep;
+    const layout::Component* focused;
+    std::vector<Act> acts;
+    int stepAfter;
+    const layout::Component* focusAfter;  // nullptr: any control that can take it
+    int languageAfter = 0;
+  } rows[] = {
+      {"Down in the language list", 1, &layout::ListBoxSelectLangPort, {Act::Down}, 1,
+       &layout::ListBoxSelectLangPort, 1},
+      {"Down and Up in the language list", 1, &layout::ListBoxSelectLangPort, {Act::Down, Act::Up},
+       1, &layout::ListBoxSelectLangPort, 0},
+      {"Alt+S from the port list", 5, &layout::ListBoxSelectLangPort, {Act::AltS}, 6, nullptr},
+      {"Connect with Return", 6, &layout::ButtonSuivant, {Act::Return}, 7, &layout::ButtonAPropos},
+      {"Connect with Alt+C", 6, &layout::ButtonSuivant, {Act::AltC}, 7, nullptr},
+      {"step 8 with Quit focused", 7, &layout::ButtonQuitter, {Act::StepDone}, 8,
+       &layout::ButtonAPropos},
+      {"step 8 with Cancel focused", 7, &layout::ButtonPrecedant, {Act::StepDone}, 8,
+       &layout::ButtonAPropos},
+      {"step 9 reached", 8, &layout::ButtonAPropos, {Act::StepDone}, 9, &layout::ButtonAPropos},
+      {"step 10 reached", 9, &layout::ButtonAPropos, {Act::StepDone}, 10, &layout::ButtonAPropos},
+      {"Yes on step 10 with Return", 10, &layout::ButtonPrecedant, {Act::Return}, 4,
+       &layout::ButtonPrecedant},
+      {"a failure box closed with Yes", 9, &layout::ButtonAPropos, {Act::LinkFailedBoxYes}, 4,
+       nullptr},
+      {"the connection-failed box closed", 7, &layout::ButtonQuitter, {Act::ConnectFailedBoxOk},
+       4, nullptr},
+  };
+  for (const Row& r : rows) {
+    WizardWindow window;
+    TFormMj& form = window.Form();
+    const wintest::ControlHandles h{window};
+    window.Show();
+    WalkTo(form, r.fromStep);
+    HWND focused = h(*r.focused);
+    ASSERT_TRUE(IsWindowVisible(focused) && IsWindowEnabled(focused)) << r.name;
+    SetFocus(focused);
+    ASSERT_EQ(KeyboardFocus(), focused) << r.name;
+    for (Act act : r.acts) {
+      const int step = form.WizardStep;
+      std::optional<ui::win32::DialogHandler> realBoxes;  // the script's, while a real box is up
+      auto box = [](const wchar_t* title) { return wintest::FindThreadWindow(L"#32770", title); };
+      auto press = [](HWND dialog, int button) {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+      };
+      switch (act) {
+        case Act::Down:
+          wintest::PostKey(KeyboardFocus(), VK_DOWN);
+          break;
+        case Act::Up:
+          wintest::PostKey(KeyboardFocus(), VK_UP);
+          break;
+        case Act::Return:
+          wintest::PostKey(KeyboardFocus(), VK_RETURN);
+          break;
+        case Act::AltC:
+          wintest::PostAltKey(KeyboardFocus(), L'c');
+          break;
+        case Act::AltS:
+          wintest::PostAltKey(KeyboardFocus(), L's');
+          break;
+        case Act::StepDone:
+          window.PostMessage(WM_STEP_DONE, 0);
+          break;
+        case Act::LinkFailedBoxYes:
+        case Act::ConnectFailedBoxOk:
+          // The real box: closing it gives the window back its keys.
+          realBoxes = ui::win32::SetDialogHandler({});
+          wintest::WhenWindowAppears([&] { return box(L"Error"); },
+                                     [&](HWND found) {
+                                       press(found, act == Act::ConnectFailedBoxOk ? IDOK : IDYES);
+                                     });
+          if (act == Act::ConnectFailedBoxOk)
+            window.PostMessage(WM_CONNECT_FAILED, 0);
+          else
+            window.PostMessage(WM_LINK_FAILED, 100002);
+          break;
+      }
+      const bool arrow = act == Act::Down || act == Act::Up;
+      PumpUntil(
+          window.Handle(),
+          [&] {
+            return arrow ? form.Language == (act == Act::Down ? 1 : 0) : form.WizardStep != step;
+          },
+          5000);
+      form.TimerGestionSerie->SetEnabled(false);  // no device here
+      PumpFor(window.Handle(), 100);              // the box's end settles
+      if (realBoxes) ui::win32::SetDialogHandler(std::move(*realBoxes));
+    }
+    EXPECT_EQ(form.WizardStep, r.stepAfter) << r.name;
+    EXPECT_EQ(form.Language, r.languageAfter) << r.name;
+    HWND focus = KeyboardFocus();
+    EXPECT_TRUE(focus != nullptr && IsChild(window.Handle(), focus) && IsWindowVisible(focus) &&
+                IsWindowEnabled(focus))
+        << r.name << ": the keyboard is with " << focus;
+    if (r.focusAfter != nullptr) {
+      EXPECT_EQ(focus, h(*r.focusAfter)) << r.name << ": " << ui::win32::Narrow(TextOf(focus));
+    }
+  }
+}
+
+// Tab goes through every control that can take the keyboard on each step, in the window's order,
+// and comes round to the first again.
+TEST_F(WindowOnWine, TabVisitsEveryVisibleControlOfEveryStep) {
+  WizardWindow window;
+  TFormMj& form = window.Form();
+  window.Show();
+  for (int step = 1; step <= 10; ++step) {
+    WalkTo(form, step);
+    std::vector<HWND> expected;
+    for (HWND child = GetWindow(window.Handle(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+      if ((Style(child) & WS_TABSTOP) && IsWindowVisible(child) && IsWindowEnabled(child))
+        expected.push_back(child);
+    ASSERT_FALSE(expected.empty()) << "step " << step;
+    SetFocus(expected.front());
+    std::vector<HWND> visited{KeyboardFocus()};
+    for (std::size_t press = 0; press < expected.size(); ++press) {
+      wintest::PostKey(KeyboardFocus(), VK_TAB);
+      PumpFor(window.Handle(), 30);
+      visited.push_back(KeyboardFocus());
+    }
+    expected.push_back(expected.front());
+    EXPECT_EQ(visited, expected) << "step " << step;
+    EXPECT_EQ(form.WizardStep, step);
+  }
 }
 
 // Only the user's own changes of the selection reach the click handler, and the user cannot

@@ -19,6 +19,10 @@ HWND CreateControl(HWND parent, const wchar_t* windowClass, DWORD style, DWORD e
 wizard::Rect ControlRect(HWND control);
 void SetControlText(HWND control, const std::string& utf8);
 std::string ControlText(HWND control);
+// Moves the keyboard on from a control about to be disabled or hidden, when it has it: to the next
+// control that Tab would reach. Windows itself would leave it nowhere (disabled) or with the
+// parent window (hidden), where Tab and Return do nothing.
+void YieldFocus(HWND control);
 
 // A STATIC control. Left-aligned text stays on one line and is cut at the right edge; centred
 // text is centred on the label. "&" is shown as it is.

@@ -48,6 +48,7 @@ void Win32ListBox::SetSelectedIndex(int index) {
 }
 
 void Win32ListBox::SetVisible(bool visible) {
+  if (!visible) YieldFocus(hwnd_);
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 

@@ -40,6 +40,7 @@ bool Win32ProgressBar::Smooth() const {
 }
 
 void Win32ProgressBar::SetVisible(bool visible) {
+  if (!visible) YieldFocus(hwnd_);
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
