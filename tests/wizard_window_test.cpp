@@ -422,6 +422,71 @@ TEST_F(WizardWindowTest, AboutLinksGoToTheDesktopsBrowserAndMailProgram) {
             "mailto:support@talvire.example");
 }
 
+// The links by the keyboard: Tab goes from Ok to the web line, the mail line and back to Ok; the
+// link that has the keyboard shows the focus rectangle; Return and Space open it and leave the
+// dialog open (Return is not Ok's there); Return on Ok closes it.
+TEST_F(WizardWindowTest, AboutLinksTakeTheKeyboard) {
+  UrlCatcher catcher;
+  for (const char* scheme : {"https", "mailto"})
+    QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+  TFormAPropos about;
+  about.show();
+  about.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+  about.ButtonOk->setFocus();
+  const QImage unfocused = about.LabelNomSite->grab().toImage();
+  std::vector<QWidget*> focusSeen{QApplication::focusWidget()};
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  focusSeen.push_back(QApplication::focusWidget());
+  const QImage focused = about.LabelNomSite->grab().toImage();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(about.isVisible()) << "Return on a link closed the dialog";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  focusSeen.push_back(QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  focusSeen.push_back(QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(about.isVisible());
+  for (const char* scheme : {"https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+  EXPECT_EQ(focusSeen, (std::vector<QWidget*>{about.ButtonOk, about.LabelNomSite, about.LabelMel,
+                                              about.ButtonOk}));
+  ASSERT_EQ(catcher.urls.size(), 2u);
+  EXPECT_EQ(catcher.urls[0].toString().toStdString(), "https://www.talvire.example/");
+  EXPECT_EQ(catcher.urls[1].toString(QUrl::FullyEncoded).toStdString(),
+            "mailto:support@talvire.example");
+  // The focus rectangle: the line drawn otherwise along its edge while it has the keyboard.
+  ASSERT_EQ(focused.size(), unfocused.size());
+  int edgeChanged = 0;
+  for (int y : {0, focused.height() - 1})
+    for (int x = 0; x < focused.width(); ++x)
+      edgeChanged += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+  EXPECT_GT(edgeChanged, focused.width() / 4) << "no focus rectangle along the edges";
+}
+
+// The links take the palette's colour for links, which follows the desktop's theme (a
+// high-contrast one included); the other lines the window text's.
+TEST_F(WizardWindowTest, AboutLinksTakeThePalettesLinkColour) {
+  TFormAPropos about;
+  auto hasColour = [](QLabel* line, const QColor& colour) {
+    const QImage image = line->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasColour(about.LabelNomSite, about.palette().color(QPalette::Link)));
+  QPalette highContrast = about.palette();
+  highContrast.setColor(QPalette::Link, QColor(255, 255, 0));
+  highContrast.setColor(QPalette::Window, Qt::black);
+  highContrast.setColor(QPalette::WindowText, Qt::white);
+  about.setPalette(highContrast);
+  for (QLabel* link : {about.LabelNomSite, about.LabelMel})
+    EXPECT_TRUE(hasColour(link, QColor(255, 255, 0))) << link->text().toStdString();
+  EXPECT_FALSE(hasColour(about.LabelAdresse, QColor(255, 255, 0)));
+  EXPECT_TRUE(hasColour(about.LabelAdresse, Qt::white));
+}
+
 }  // namespace
 
 #include "wizard_window_test.moc"

@@ -12,6 +12,7 @@
 #include <objbase.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1015,6 +1016,129 @@ TEST_F(WindowOnWine, AboutLinksGoToTheShellAndTheWizardRunsOnBehind) {
   EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://www.talvire.example/",
                                                L"mailto:support@talvire.example"}));
   EXPECT_EQ(form.PortList->Count(), 3);
+}
+
+// The links by the keyboard: Tab goes from Ok to the web line, the mail line and back to Ok; the
+// link that has the keyboard shows the focus rectangle; Return and Space open it and leave the
+// dialog open (Return is not Ok's there); Return on Ok closes it.
+TEST_F(WindowOnWine, AboutLinksTakeTheKeyboard) {
+  WizardWindow window;
+  TFormMj& form = window.Form();
+  ui::win32::TFormAPropos about(window.Handle());
+  window.SetAboutDialog(&about);
+  window.Show();
+  form.TimerGestionSerie->SetEnabled(false);
+  std::vector<std::wstring> opened;
+  ui::win32::SetLinkOpener([&](const std::wstring& target) { opened.push_back(target); });
+  // What a line draws, as the system would have it painted.
+  auto drawn = [](HWND line) {
+    const wizard::Rect r = ui::win32::ControlRect(line);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, r.width, r.height);
+    const HGDIOBJ old = SelectObject(dc, canvas);
+    SendMessageW(line, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+  };
+  std::vector<HWND> focusSeen;
+  std::vector<COLORREF> siteUnfocused, siteFocused;
+  bool openAfterReturn = false;
+  // One step of the user a time, each once the last one has shown.
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  std::vector<Step> steps = {
+      {[&] { return about.IsShown(); },
+       [&] {
+         siteUnfocused = drawn(about.LabelNomSite);
+         focusSeen.push_back(GetFocus());
+         wintest::PostKey(GetFocus(), VK_TAB);
+       }},
+      {[&] { return GetFocus() == about.LabelNomSite; },
+       [&] {
+         focusSeen.push_back(GetFocus());
+         siteFocused = drawn(about.LabelNomSite);
+         wintest::PostKey(GetFocus(), VK_RETURN);
+       }},
+      {[&] { return opened.size() == 1; },
+       [&] {
+         openAfterReturn = about.IsShown();
+         wintest::PostKey(GetFocus(), VK_TAB);
+       }},
+      {[&] { return GetFocus() == about.LabelMel; },
+       [&] {
+         focusSeen.push_back(GetFocus());
+         wintest::PostKey(GetFocus(), VK_SPACE);
+       }},
+      {[&] { return opened.size() == 2; }, [&] { wintest::PostKey(GetFocus(), VK_TAB); }},
+      {[&] { return GetFocus() == about.ButtonOk; },
+       [&] {
+         focusSeen.push_back(GetFocus());
+         wintest::PostKey(GetFocus(), VK_RETURN);
+       }},
+  };
+  std::function<void(std::size_t)> run = [&](std::size_t i) {
+    if (i == steps.size()) return;
+    wintest::WhenWindowAppears([&, i] { return steps[i].ready() ? about.Handle() : nullptr; },
+                               [&, i](HWND) {
+                                 steps[i].act();
+                                 run(i + 1);
+                               },
+                               3000);
+  };
+  // Escape ends the dialog should a step never come, so that the test fails rather than waits.
+  SetTimer(nullptr, 0, 8000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (HWND dialog = wintest::FindThreadWindow(L"#32770"))
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  run(0);
+  form.ButtonAProposClick();  // returns when the dialog is closed
+  EXPECT_FALSE(about.IsShown());
+  EXPECT_EQ(focusSeen, (std::vector<HWND>{about.ButtonOk, about.LabelNomSite, about.LabelMel,
+                                          about.ButtonOk}));
+  EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://www.talvire.example/",
+                                               L"mailto:support@talvire.example"}));
+  EXPECT_TRUE(openAfterReturn) << "Return on a link closed the dialog";
+  // The focus rectangle: the line's edge drawn otherwise while it has the keyboard.
+  ASSERT_EQ(siteFocused.size(), siteUnfocused.size());
+  const int width = ui::win32::ControlRect(about.LabelNomSite).width;
+  int edgeChanged = 0;
+  for (int x = 0; x < width; ++x) edgeChanged += siteFocused[x] != siteUnfocused[x] ? 1 : 0;
+  EXPECT_GT(edgeChanged, width / 4) << "no focus rectangle along the top edge";
+}
+
+// The links take the system's colour for links (COLOR_HOTLIGHT), which a high-contrast theme
+// changes with the others; the other lines the window text's.
+TEST_F(WindowOnWine, AboutLinksTakeTheSystemsLinkColour) {
+  WizardWindow window;
+  ui::win32::TFormAPropos about(window.Handle());
+  auto textColour = [&](HWND line) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(about.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(line));
+    const COLORREF colour = GetTextColor(dc);
+    DeleteDC(dc);
+    return colour;
+  };
+  const COLORREF own = GetSysColor(COLOR_HOTLIGHT);
+  EXPECT_EQ(textColour(about.LabelNomSite), own);
+  EXPECT_EQ(textColour(about.LabelMel), own);
+  EXPECT_EQ(textColour(about.LabelAdresse), GetSysColor(COLOR_WINDOWTEXT));
+  const INT element = COLOR_HOTLIGHT;
+  const COLORREF highContrast = RGB(255, 255, 0);
+  ASSERT_TRUE(SetSysColors(1, &element, &highContrast));
+  EXPECT_EQ(textColour(about.LabelNomSite), highContrast);
+  EXPECT_EQ(textColour(about.LabelMel), highContrast);
+  SetSysColors(1, &element, &own);
 }
 
 // ---- Start-up
