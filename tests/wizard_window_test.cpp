@@ -1,6 +1,7 @@
 // The wizard window as laid out, its About dialog, and how it may be closed.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -319,6 +320,70 @@ TEST_F(WizardWindowTest, TabVisitsEveryVisibleControlOfEveryStep) {
     EXPECT_EQ(visited, expected) << "step " << step;
     EXPECT_EQ(form.WizardStep, step);
   }
+}
+
+// Every control a user can see has a name a screen reader speaks, in the language in force: the
+// buttons and text lines their own words, the list its step's prompt, the progress bar what it
+// measures, the pictures what they show, the step indicator what it is. Read back through Qt's
+// accessibility interface, which the desktop's screen reader reads (AT-SPI).
+TEST_F(WizardWindowTest, EveryControlHasANameAScreenReaderSpeaks) {
+  namespace layout = wizard::layout;
+  const struct {
+    int step;
+    const layout::Component* control;
+    const char* fr;
+    const char* en;
+  } names[] = {
+      {1, &layout::ListBoxSelectLangPort, "Selectionnez la langue de votre choix parmi la liste :",
+       "Select your language of choice among the list :"},
+      {1, &layout::Image1, "TALVIRE", "TALVIRE"},
+      {1, &layout::EditEtape, "Etape", "Step"},
+      {1, &layout::ButtonSuivant, "Suivant", "Next"},
+      {3, &layout::ImageConnectAppareilaPC, "Le cordon de connexion branché sur la télécommande",
+       "The serial cable plugged into the remote control"},
+      {4, &layout::ImageConnectAppareilaPC,
+       "La télécommande reliée à l'ordinateur par le cordon de connexion",
+       "The remote control connected to the computer by the serial cable"},
+      {5, &layout::ListBoxSelectLangPort, "Sélectionnez le port série connecté",
+       "Select serial port"},
+      {9, &layout::ProgressBarProgrammation, "Avancement de la mise à jour",
+       "Update progression"},
+  };
+  for (LanguageIndex language : {0, 1}) {
+    ui::qt::WizardWindow window;
+    TFormMj& form = window.Form();
+    window.show();
+    form.SetLanguage(language);
+    auto nameOf = [](QWidget* w) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+      return accessible != nullptr ? accessible->text(QAccessible::Name).toStdString()
+                                   : std::string("(no accessible object)");
+    };
+    for (int step = 1; step <= 10; ++step) {
+      while (form.WizardStep < step) form.NextStep();
+      form.TimerGestionSerie->SetEnabled(false);
+      // The window's own controls (not the parts of a list, its viewport and scroll bars).
+      for (QWidget* w : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible()) continue;
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (label != nullptr && label->pixmap().isNull() && label->text().isEmpty())
+          continue;  // a line with nothing on it
+        EXPECT_NE(nameOf(w), "") << "step " << step << ", language " << language << ": "
+                                 << w->objectName().toStdString();
+      }
+      for (const auto& n : names) {
+        if (n.step != step) continue;
+        QWidget* w = window.findChild<QWidget*>(QString::fromUtf8(n.control->name));
+        ASSERT_NE(w, nullptr) << n.control->name;
+        EXPECT_EQ(nameOf(w), language == 0 ? n.fr : n.en)
+            << "step " << step << ": " << n.control->name;
+      }
+    }
+  }
+  TFormAPropos about;
+  QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(about.Image1);
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->text(QAccessible::Name).toStdString(), "TALVIRE");
 }
 
 TEST_F(WizardWindowTest, QuitClosesTheWindow) {

@@ -129,6 +129,10 @@ class TFormMj {
   std::string WindowTitle() const;  // "Mise à jour V1.5 de votre Télécommande ORB42TLX"
   void SetWindowTitleAndLine1();
   void SetRemarkProgress();
+  // The names a screen reader speaks for the controls without words of their own, in the
+  // language in force (steps 1 and 5 name the list by their prompt, steps 3 and 4 the connection
+  // picture by the part of it they show).
+  void NameControls();
 
   wizard::TimerDriver& timerDriver_;
   wizard::PeriodicTimer timer_;

@@ -55,6 +55,7 @@ void TFormMj::ShowStep1() {
   const std::string prompt = Text(txt::Step1Line3);
   LabelLigne3->SetText(prompt);
   LabelLigne3->SetVisible(true);
+  ListBoxSelectLangPort->SetAccessibleName(prompt);  // the list answers the prompt
   LabelLigne4->SetVisible(false);
   LabelLigne5->SetVisible(false);
   LabelBarreProgression->SetText(Text(txt::Remark));
@@ -125,6 +126,7 @@ void TFormMj::ShowStep3() {
   LabelLigne5->SetVisible(false);
   // Only the left half shows: the device with the cable plugged in.
   ImageConnectAppareilaPC->SetWidth(ConnectImageWidth / 2);
+  ImageConnectAppareilaPC->SetAccessibleName(Text(txt::NameCablePlugged));
   ButtonPrecedant->SetEnabled(true);
   ImageConnectAppareilaPC->SetVisible(true);
   ListBoxSelectLangPort->SetVisible(false);
@@ -134,6 +136,7 @@ void TFormMj::ShowStep4() {
   SetStepIndicator();
   LabelTitreEtape->SetText(Format(txt::Step4Title));
   ImageConnectAppareilaPC->SetWidth(ConnectImageWidth);
+  ImageConnectAppareilaPC->SetAccessibleName(Text(txt::NameCableToComputer));
   LabelLigne1->SetText(Text(txt::Step4Line1));
   LabelLigne1->SetVisible(true);
   LabelLigne2->SetVisible(false);
@@ -161,6 +164,7 @@ void TFormMj::ShowStep5() {
   LabelLigne2->SetFontStyle(FontStyle::Plain);
   LabelLigne2->SetText(Text(txt::Step5Line2));
   LabelLigne2->SetVisible(true);
+  ListBoxSelectLangPort->SetAccessibleName(Text(txt::Step5Line2));  // the list answers the prompt
   LabelLigne3->SetVisible(false);
   LabelLigne4->SetVisible(false);
   LabelLigne5->SetVisible(false);
@@ -354,5 +358,13 @@ void TFormMj::PreviousStep() {
 void TFormMj::SetLanguage(LanguageIndex n) {
   if (n == Language || n < 0 || n > 1) return;
   Language = n;
+  NameControls();
   RunStepSetUp(WizardStep);
+}
+
+void TFormMj::NameControls() {
+  EditEtape->SetAccessibleName(Text(txt::NameStepIndicator));
+  ProgressBarProgrammation->SetAccessibleName(Text(txt::NameProgress));
+  Image1->SetAccessibleName(Text(txt::NameBanner));
+  ImageConnectAppareilaPC->SetAccessibleName(Text(txt::NameCableToComputer));
 }

@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <oleacc.h>
 
 #include <cstdlib>
 #include <functional>
@@ -868,6 +869,84 @@ TEST_F(WindowOnWine, TheListTakesOnlyTheUsersChangesAndKeepsOneSelected) {
   EXPECT_EQ(form.PortIndex, 32);  // COM33
   form.ButtonSuivantClick();
   EXPECT_EQ(form.WizardStep, 6);
+}
+
+// ---- Names a screen reader speaks ----------------------------------------------------------
+
+// The name a screen reader gets for a control, through the system's accessibility (oleacc), as it
+// asks for it: the control's accessible object, then its name.
+std::wstring AccessibleNameOf(HWND control) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                        __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible))))
+    return L"(no accessible object)";
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring out;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) out = name;
+  SysFreeString(name);
+  accessible->Release();
+  return out;
+}
+
+// Every control a user can see has a name a screen reader speaks, in the language in force: the
+// buttons and text lines their own words, the list its step's prompt (not the hidden line that
+// stands before it in the window's order), the progress bar what it measures, the pictures what
+// they show, the step indicator what it is.
+TEST_F(WindowOnWine, EveryControlHasANameAScreenReaderSpeaks) {
+  namespace layout = wizard::layout;
+  const struct {
+    int step;
+    const layout::Component* control;
+    const wchar_t* fr;
+    const wchar_t* en;
+  } names[] = {
+      {1, &layout::ListBoxSelectLangPort, L"Selectionnez la langue de votre choix parmi la liste :",
+       L"Select your language of choice among the list :"},
+      {1, &layout::Image1, L"TALVIRE", L"TALVIRE"},
+      {1, &layout::EditEtape, L"Etape", L"Step"},
+      {1, &layout::ButtonSuivant, L"Suivant", L"Next"},
+      {3, &layout::ImageConnectAppareilaPC, L"Le cordon de connexion branché sur la télécommande",
+       L"The serial cable plugged into the remote control"},
+      {4, &layout::ImageConnectAppareilaPC,
+       L"La télécommande reliée à l'ordinateur par le cordon de connexion",
+       L"The remote control connected to the computer by the serial cable"},
+      {5, &layout::ListBoxSelectLangPort, L"Sélectionnez le port série connecté",
+       L"Select serial port"},
+      {9, &layout::ProgressBarProgrammation, L"Avancement de la mise à jour",
+       L"Update progression"},
+  };
+  for (LanguageIndex language : {0, 1}) {
+    WizardWindow window;
+    TFormMj& form = window.Form();
+    const wintest::ControlHandles h{window};
+    form.SetLanguage(language);
+    for (int step = 1; step <= 10; ++step) {
+      WalkTo(form, step);
+      for (HWND child = GetWindow(window.Handle(), GW_CHILD); child != nullptr;
+           child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t windowClass[64] = {};
+        GetClassNameW(child, windowClass, 64);
+        const bool emptyLine = lstrcmpiW(windowClass, L"Static") == 0 && TextOf(child).empty();
+        if (!Visible(child) || emptyLine) continue;  // a line with nothing on it
+        EXPECT_NE(AccessibleNameOf(child), L"")
+            << "step " << step << ", language " << language << ": "
+            << ui::win32::Narrow(windowClass) << " " << GetDlgCtrlID(child);
+      }
+      for (const auto& n : names) {
+        if (n.step != step) continue;
+        EXPECT_EQ(AccessibleNameOf(h(*n.control)), language == 0 ? n.fr : n.en)
+            << "step " << step << ": " << n.control->name;
+      }
+    }
+  }
+  ui::win32::TFormAPropos about(nullptr);
+  EXPECT_EQ(AccessibleNameOf(about.Image1), L"TALVIRE");
+  EXPECT_EQ(AccessibleNameOf(about.ButtonOk), L"Ok");
+  EXPECT_EQ(AccessibleNameOf(about.LabelNomSite), L"Site : https://www.talvire.example/");
 }
 
 // ---- The About dialog -----------------------------------------------------------------------

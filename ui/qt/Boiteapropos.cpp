@@ -98,6 +98,7 @@ TFormAPropos::TFormAPropos(QWidget* owner) : QDialog(owner) {
   const QImage banner = AboutBannerPicture();
   Image1->setPixmap(QPixmap::fromImage(
       banner.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  Image1->setAccessibleName(QString::fromUtf8(txt::NameBanner.fr));  // the maker's name
 
   LabelAdresse = MakeContactLine(this, about::LabelAdresse, maker::AddressLine.fr);
   LabelCodeVille = MakeContactLine(this, about::LabelCodeVille, maker::TownLine.fr);

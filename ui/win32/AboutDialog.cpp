@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Pictures.h"
 #include "ui/win32/Utf.h"
@@ -158,6 +159,7 @@ void TFormAPropos::CreateControls() {
   banner_ = std::make_unique<Win32Picture>(hwnd_, about::Image1, AboutBannerBitmap(),
                                            PicturePlacement::Fit);
   Image1 = banner_->handle();
+  SetAccessibleName(Image1, txt::NameBanner.fr);  // the maker's name
   LabelAdresse = MakeLine(hwnd_, about::LabelAdresse, maker::AddressLine.fr, font, kIdLine);
   LabelCodeVille = MakeLine(hwnd_, about::LabelCodeVille, maker::TownLine.fr, font, kIdLine);
   LabelPays = MakeLine(hwnd_, about::LabelPays, maker::Country.fr, font, kIdLine);
