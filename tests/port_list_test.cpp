@@ -392,4 +392,3 @@ TEST_F(StepFiveList, ThePortChosenIsThePortTheLinkCalls) {
 }
 
 }  // namespace
-

@@ -42,8 +42,8 @@ TEST(StayAwake, SilentAndHarmlessWithoutABusOrLogind) {
   FakeLogind busAlone(false);
   SKIP_WITHOUT_BUS(busAlone);
   const std::string noLogind = busAlone.Address();
-  for (const std::string& address :
-       {std::string("unix:path=/nonexistent/system_bus_socket"), std::string("garbage"), noLogind}) {
+  for (const std::string& address : {std::string("unix:path=/nonexistent/system_bus_socket"),
+                                     std::string("garbage"), noLogind}) {
     setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();

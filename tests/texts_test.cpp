@@ -48,9 +48,8 @@ const std::vector<Entry>& AllTexts() {
       FORMATTED(DlgRefusedSerial), FORMATTED(DlgAlreadyInstalled), FORMATTED(DlgMoreRecent),
       FORMATTED(DlgRefusedDeviceType), PLAIN(NameStepIndicator), PLAIN(NameProgress),
       PLAIN(NameBanner), PLAIN(NameCablePlugged), PLAIN(NameCableToComputer), PLAIN(AboutCaption),
-      PLAIN(AboutOk), MAKER(AddressLine),
-      MAKER(TownLine), MAKER(Country), MAKER(TelephoneLine), MAKER(FaxLine), MAKER(WebLine),
-      MAKER(MailLine)};
+      PLAIN(AboutOk), MAKER(AddressLine), MAKER(TownLine), MAKER(Country), MAKER(TelephoneLine),
+      MAKER(FaxLine), MAKER(WebLine), MAKER(MailLine)};
   return all;
 }
 

@@ -190,25 +190,55 @@ TEST_F(WizardWindowTest, TheKeyboardFocusNeverDies) {
     const layout::Component* focusAfter;  // nullptr: any widget that can take it
     int languageAfter = 0;
   } rows[] = {
-      {"Down in the language list", 1, &layout::ListBoxSelectLangPort, {Act::Down}, 1,
-       &layout::ListBoxSelectLangPort, 1},
-      {"Down and Up in the language list", 1, &layout::ListBoxSelectLangPort, {Act::Down, Act::Up},
-       1, &layout::ListBoxSelectLangPort, 0},
+      {"Down in the language list",
+       1,
+       &layout::ListBoxSelectLangPort,
+       {Act::Down},
+       1,
+       &layout::ListBoxSelectLangPort,
+       1},
+      {"Down and Up in the language list",
+       1,
+       &layout::ListBoxSelectLangPort,
+       {Act::Down, Act::Up},
+       1,
+       &layout::ListBoxSelectLangPort,
+       0},
       {"Alt+S from the port list", 5, &layout::ListBoxSelectLangPort, {Act::AltS}, 6, nullptr},
       {"Connect with Return", 6, &layout::ButtonSuivant, {Act::Return}, 7, &layout::ButtonAPropos},
       {"Connect with Alt+C", 6, &layout::ButtonSuivant, {Act::AltC}, 7, nullptr},
-      {"step 8 with Quit focused", 7, &layout::ButtonQuitter, {Act::StepDone}, 8,
+      {"step 8 with Quit focused",
+       7,
+       &layout::ButtonQuitter,
+       {Act::StepDone},
+       8,
        &layout::ButtonAPropos},
-      {"step 8 with Cancel focused", 7, &layout::ButtonPrecedant, {Act::StepDone}, 8,
+      {"step 8 with Cancel focused",
+       7,
+       &layout::ButtonPrecedant,
+       {Act::StepDone},
+       8,
        &layout::ButtonAPropos},
       {"step 9 reached", 8, &layout::ButtonAPropos, {Act::StepDone}, 9, &layout::ButtonAPropos},
       {"step 10 reached", 9, &layout::ButtonAPropos, {Act::StepDone}, 10, &layout::ButtonAPropos},
-      {"Yes on step 10 with Return", 10, &layout::ButtonPrecedant, {Act::Return}, 4,
+      {"Yes on step 10 with Return",
+       10,
+       &layout::ButtonPrecedant,
+       {Act::Return},
+       4,
        &layout::ButtonPrecedant},
-      {"a failure box closed with Yes", 9, &layout::ButtonAPropos, {Act::LinkFailedBoxYes}, 4,
+      {"a failure box closed with Yes",
+       9,
+       &layout::ButtonAPropos,
+       {Act::LinkFailedBoxYes},
+       4,
        nullptr},
-      {"the connection-failed box closed", 7, &layout::ButtonQuitter, {Act::ConnectFailedBoxOk},
-       4, nullptr},
+      {"the connection-failed box closed",
+       7,
+       &layout::ButtonQuitter,
+       {Act::ConnectFailedBoxOk},
+       4,
+       nullptr},
   };
   for (const Row& r : rows) {
     ui::qt::WizardWindow window;
@@ -218,10 +248,8 @@ TEST_F(WizardWindowTest, TheKeyboardFocusNeverDies) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << r.name;
     while (form.WizardStep < r.fromStep) form.NextStep();
     form.TimerGestionSerie->SetEnabled(false);  // no device here
-    QWidget* focused = window.findChildren<QWidget*>().at(0);
-    for (QWidget* w : window.findChildren<QWidget*>())
-      if (w->objectName() == QString::fromUtf8(r.focused->name)) focused = w;
-    ASSERT_EQ(focused->objectName().toStdString(), r.focused->name) << r.name;
+    QWidget* focused = window.findChild<QWidget*>(QString::fromUtf8(r.focused->name));
+    ASSERT_NE(focused, nullptr) << r.name;
     ASSERT_TRUE(focused->isVisible() && focused->isEnabled()) << r.name;
     focused->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), focused) << r.name;
@@ -304,9 +332,7 @@ TEST_F(WizardWindowTest, TabVisitsEveryVisibleControlOfEveryStep) {
     form.TimerGestionSerie->SetEnabled(false);
     std::vector<QWidget*> expected;
     for (const wizard::layout::Component* c : wizard::layout::kTabOrder) {
-      QWidget* w = nullptr;
-      for (QWidget* child : window.findChildren<QWidget*>())
-        if (child->objectName() == QString::fromUtf8(c->name)) w = child;
+      QWidget* w = window.findChild<QWidget*>(QString::fromUtf8(c->name));
       if (w != nullptr && w->isVisible() && w->isEnabled()) expected.push_back(w);
     }
     ASSERT_FALSE(expected.empty()) << "step " << step;
@@ -346,8 +372,7 @@ TEST_F(WizardWindowTest, EveryControlHasANameAScreenReaderSpeaks) {
        "The remote control connected to the computer by the serial cable"},
       {5, &layout::ListBoxSelectLangPort, "Sélectionnez le port série connecté",
        "Select serial port"},
-      {9, &layout::ProgressBarProgrammation, "Avancement de la mise à jour",
-       "Update progression"},
+      {9, &layout::ProgressBarProgrammation, "Avancement de la mise à jour", "Update progression"},
   };
   for (LanguageIndex language : {0, 1}) {
     ui::qt::WizardWindow window;

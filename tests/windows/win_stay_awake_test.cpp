@@ -67,7 +67,7 @@ TEST_F(WizardStaysAwakeOnWine, FromTheFirstCallToTheEndOfTheUpdate) {
     TFormMj& form = window.Form();
     while (form.WizardStep < 6) form.NextStep();
     EXPECT_FALSE(KeptAwake()) << c.name;
-    form.ButtonSuivantClick();  // Connect
+    form.ButtonSuivantClick();                  // Connect
     form.TimerGestionSerie->SetEnabled(false);  // no device here: the steps are walked by hand
     EXPECT_TRUE(KeptAwake()) << c.name << ": step 7";
     if (c.end == End::Cancel) {
@@ -102,8 +102,8 @@ TEST(ProgramFiles, ImportSetThreadExecutionState) {
   ASSERT_NE(build, nullptr) << "ORB42_WINDOWS_BUILD names the build (tests/windows/CMakeLists.txt)";
   for (const char* program : {"/ui/win32/orb42-update.exe", "/cli/orb42-flash.exe"}) {
     const std::string exe = build + std::string(program);
-    HANDLE file = CreateFileW(ui::win32::Widen(exe).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(ui::win32::Widen(exe).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << exe;
     std::string bytes(GetFileSize(file, nullptr), '\0');
     DWORD got = 0;

@@ -699,25 +699,55 @@ TEST_F(WindowOnWine, TheKeyboardFocusNeverDies) {
     const layout::Component* focusAfter;  // nullptr: any control that can take it
     int languageAfter = 0;
   } rows[] = {
-      {"Down in the language list", 1, &layout::ListBoxSelectLangPort, {Act::Down}, 1,
-       &layout::ListBoxSelectLangPort, 1},
-      {"Down and Up in the language list", 1, &layout::ListBoxSelectLangPort, {Act::Down, Act::Up},
-       1, &layout::ListBoxSelectLangPort, 0},
+      {"Down in the language list",
+       1,
+       &layout::ListBoxSelectLangPort,
+       {Act::Down},
+       1,
+       &layout::ListBoxSelectLangPort,
+       1},
+      {"Down and Up in the language list",
+       1,
+       &layout::ListBoxSelectLangPort,
+       {Act::Down, Act::Up},
+       1,
+       &layout::ListBoxSelectLangPort,
+       0},
       {"Alt+S from the port list", 5, &layout::ListBoxSelectLangPort, {Act::AltS}, 6, nullptr},
       {"Connect with Return", 6, &layout::ButtonSuivant, {Act::Return}, 7, &layout::ButtonAPropos},
       {"Connect with Alt+C", 6, &layout::ButtonSuivant, {Act::AltC}, 7, nullptr},
-      {"step 8 with Quit focused", 7, &layout::ButtonQuitter, {Act::StepDone}, 8,
+      {"step 8 with Quit focused",
+       7,
+       &layout::ButtonQuitter,
+       {Act::StepDone},
+       8,
        &layout::ButtonAPropos},
-      {"step 8 with Cancel focused", 7, &layout::ButtonPrecedant, {Act::StepDone}, 8,
+      {"step 8 with Cancel focused",
+       7,
+       &layout::ButtonPrecedant,
+       {Act::StepDone},
+       8,
        &layout::ButtonAPropos},
       {"step 9 reached", 8, &layout::ButtonAPropos, {Act::StepDone}, 9, &layout::ButtonAPropos},
       {"step 10 reached", 9, &layout::ButtonAPropos, {Act::StepDone}, 10, &layout::ButtonAPropos},
-      {"Yes on step 10 with Return", 10, &layout::ButtonPrecedant, {Act::Return}, 4,
+      {"Yes on step 10 with Return",
+       10,
+       &layout::ButtonPrecedant,
+       {Act::Return},
+       4,
        &layout::ButtonPrecedant},
-      {"a failure box closed with Yes", 9, &layout::ButtonAPropos, {Act::LinkFailedBoxYes}, 4,
+      {"a failure box closed with Yes",
+       9,
+       &layout::ButtonAPropos,
+       {Act::LinkFailedBoxYes},
+       4,
        nullptr},
-      {"the connection-failed box closed", 7, &layout::ButtonQuitter, {Act::ConnectFailedBoxOk},
-       4, nullptr},
+      {"the connection-failed box closed",
+       7,
+       &layout::ButtonQuitter,
+       {Act::ConnectFailedBoxOk},
+       4,
+       nullptr},
   };
   for (const Row& r : rows) {
     WizardWindow window;
@@ -760,10 +790,9 @@ TEST_F(WindowOnWine, TheKeyboardFocusNeverDies) {
         case Act::ConnectFailedBoxOk:
           // The real box: closing it gives the window back its keys.
           realBoxes = ui::win32::SetDialogHandler({});
-          wintest::WhenWindowAppears([&] { return box(L"Error"); },
-                                     [&](HWND found) {
-                                       press(found, act == Act::ConnectFailedBoxOk ? IDOK : IDYES);
-                                     });
+          wintest::WhenWindowAppears(
+              [&] { return box(L"Error"); },
+              [&](HWND found) { press(found, act == Act::ConnectFailedBoxOk ? IDOK : IDYES); });
           if (act == Act::ConnectFailedBoxOk)
             window.PostMessage(WM_CONNECT_FAILED, 0);
           else
@@ -1196,7 +1225,9 @@ TEST_F(WindowOnWine, AboutLinksTakeTheKeyboard) {
 }
 
 // The links take the system's colour for links (COLOR_HOTLIGHT), which a high-contrast theme
-// changes with the others; the other lines the window text's.
+// changes with the others, when it can be read on the dialog's face; Wine's own theme makes it a
+// light grey on a lighter grey, and the links then keep the blue they always had. The other lines
+// take the window text's colour. What is drawn is read back too.
 TEST_F(WindowOnWine, AboutLinksTakeTheSystemsLinkColour) {
   WizardWindow window;
   ui::win32::TFormAPropos about(window.Handle());
@@ -1208,16 +1239,44 @@ TEST_F(WindowOnWine, AboutLinksTakeTheSystemsLinkColour) {
     DeleteDC(dc);
     return colour;
   };
-  const COLORREF own = GetSysColor(COLOR_HOTLIGHT);
-  EXPECT_EQ(textColour(about.LabelNomSite), own);
-  EXPECT_EQ(textColour(about.LabelMel), own);
-  EXPECT_EQ(textColour(about.LabelAdresse), GetSysColor(COLOR_WINDOWTEXT));
-  const INT element = COLOR_HOTLIGHT;
-  const COLORREF highContrast = RGB(255, 255, 0);
-  ASSERT_TRUE(SetSysColors(1, &element, &highContrast));
-  EXPECT_EQ(textColour(about.LabelNomSite), highContrast);
-  EXPECT_EQ(textColour(about.LabelMel), highContrast);
-  SetSysColors(1, &element, &own);
+  auto pixelsOf = [](HWND line, COLORREF colour) {
+    const wizard::Rect r = ui::win32::ControlRect(line);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, r.width, r.height);
+    const HGDIOBJ old = SelectObject(dc, canvas);
+    SendMessageW(line, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    int count = 0;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) count += GetPixel(dc, x, y) == colour ? 1 : 0;
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return count;
+  };
+  const INT elements[] = {COLOR_HOTLIGHT, COLOR_BTNFACE, COLOR_WINDOWTEXT};
+  COLORREF own[3];
+  for (int i = 0; i < 3; ++i) own[i] = GetSysColor(elements[i]);
+  const struct {
+    const char* theme;
+    COLORREF hotlight, face, text;
+    COLORREF link;
+  } themes[] = {
+      {"Windows' own", RGB(0, 102, 204), RGB(240, 240, 240), RGB(0, 0, 0), RGB(0, 102, 204)},
+      {"high contrast", RGB(255, 255, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 0)},
+      {"Wine's own", RGB(224, 224, 224), RGB(245, 245, 245), RGB(0, 0, 0), RGB(0, 0, 255)},
+  };
+  for (const auto& t : themes) {
+    const COLORREF colours[] = {t.hotlight, t.face, t.text};
+    ASSERT_TRUE(SetSysColors(3, elements, colours)) << t.theme;
+    for (HWND link : {about.LabelNomSite, about.LabelMel}) {
+      EXPECT_EQ(textColour(link), t.link) << t.theme;
+      EXPECT_GT(pixelsOf(link, t.link), 20) << t.theme << ": the link is not drawn in its colour";
+    }
+    EXPECT_EQ(textColour(about.LabelAdresse), t.text) << t.theme;
+  }
+  SetSysColors(3, elements, own);
 }
 
 // ---- Start-up

@@ -3,16 +3,16 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <functional>
 #include <QUrl>
+#include <functional>
 
 #include "assets/Pictures.h"
 #include "ui/qt/WizardFont.h"
@@ -105,8 +105,8 @@ TFormAPropos::TFormAPropos(QWidget* owner) : QDialog(owner) {
   LabelPays = MakeContactLine(this, about::LabelPays, maker::Country.fr);
   LabelTelephone = MakeContactLine(this, about::LabelTelephone, maker::TelephoneLine.fr);
   LabelTelecopie = MakeContactLine(this, about::LabelTelecopie, maker::FaxLine.fr);
-  LabelNomSite = new LinkLine(this, about::LabelNomSite, maker::WebLine.fr,
-                              [this] { LabelNomSiteClick(); });
+  LabelNomSite =
+      new LinkLine(this, about::LabelNomSite, maker::WebLine.fr, [this] { LabelNomSiteClick(); });
   LabelMel = new LinkLine(this, about::LabelMel, maker::MailLine.fr, [this] { LabelMelClick(); });
 
   Language = 0;

@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/win32/AccessibleName.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Pictures.h"
@@ -57,6 +60,33 @@ HWND MakeLine(HWND dialog, const about::Line& line, const char* text, HFONT font
   SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowTextW(label, wide.c_str());
   return label;
+}
+
+// How light a colour is to the eye (sRGB relative luminance, 0 to 1), and how far apart two
+// colours are for reading one on the other (1 to 21; text wants 4.5).
+double Luminance(COLORREF colour) {
+  auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour)) +
+         0.0722 * channel(GetBValue(colour));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The system's colour for links (COLOR_HOTLIGHT, which a high-contrast theme sets too), when it
+// can be read on the dialog's face. Wine's own theme makes it a light grey on a lighter grey
+// (224 on 245): the links then keep the blue they always had, or, should blue not be readable
+// either, the text's own colour.
+COLORREF LinkColour() {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (const COLORREF colour : {GetSysColor(COLOR_HOTLIGHT), RGB(0, 0, 255)})
+    if (Contrast(colour, face) >= 4.5) return colour;
+  return GetSysColor(COLOR_WINDOWTEXT);
 }
 
 // The links take the keyboard like any control of the dialog: Tab reaches them (WS_TABSTOP),
@@ -168,10 +198,10 @@ void TFormAPropos::CreateControls() {
   // The links: in the system's link colour, underlined, 13 pixels high; SS_NOTIFY reports their
   // clicks, and they come after Ok for the Tab key.
   HFONT link = WizardFont(about::kLinkFontPixels, wizard::FontStyle::Plain, true);
-  LabelNomSite = MakeLine(hwnd_, about::LabelNomSite, maker::WebLine.fr, link, kIdWeb,
-                          SS_NOTIFY | WS_TABSTOP);
-  LabelMel = MakeLine(hwnd_, about::LabelMel, maker::MailLine.fr, link, kIdMail,
-                      SS_NOTIFY | WS_TABSTOP);
+  LabelNomSite =
+      MakeLine(hwnd_, about::LabelNomSite, maker::WebLine.fr, link, kIdWeb, SS_NOTIFY | WS_TABSTOP);
+  LabelMel =
+      MakeLine(hwnd_, about::LabelMel, maker::MailLine.fr, link, kIdMail, SS_NOTIFY | WS_TABSTOP);
   for (HWND line : {LabelNomSite, LabelMel}) SetWindowSubclass(line, LinkProc, kLinkSubclass, 0);
 
   Language = 0;
@@ -267,9 +297,8 @@ INT_PTR TFormAPropos::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wParam);
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      // The links in the system's colour for them, which a high-contrast theme sets too.
-      SetTextColor(dc, GetSysColor(IsLink(reinterpret_cast<HWND>(lParam)) ? COLOR_HOTLIGHT
-                                                                          : COLOR_WINDOWTEXT));
+      SetTextColor(dc, IsLink(reinterpret_cast<HWND>(lParam)) ? LinkColour()
+                                                              : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_SETCURSOR:

@@ -277,7 +277,8 @@ LRESULT WizardWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (focus != nullptr && IsChild(hwnd_, focus)) focus_ = focus;
       } else if (HIWORD(wParam) == 0) {  // not minimised
         // A control disabled or hidden meanwhile hands the keyboard on as Tab would from it.
-        HWND back = focus_ != nullptr && IsWindow(focus_) && IsChild(hwnd_, focus_) ? focus_ : nullptr;
+        HWND back =
+            focus_ != nullptr && IsWindow(focus_) && IsChild(hwnd_, focus_) ? focus_ : nullptr;
         if (back != nullptr && !(IsWindowVisible(back) && IsWindowEnabled(back)))
           back = GetNextDlgTabItem(hwnd_, back, FALSE);
         if (back != nullptr && IsWindowVisible(back) && IsWindowEnabled(back))
