@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "cli/Worker.h"
 #include "link/LoaderFacts.h"
 #include "platform/SerialDeviceMap.h"
+#include "platform/SystemError.h"
 #include "update/FirmwareRecord.h"
 
 namespace flash {
@@ -31,7 +33,7 @@ namespace {
 std::atomic<bool> stopRequested{false};
 
 void Error(const std::string& text) {
-  std::fprintf(stderr, "orb42-flash: %s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", Say({"orb42-flash : {0}", "orb42-flash: {0}"}, {text}).c_str());
 }
 
 // A run that cannot start: the message on stderr and, for a script (--json), one error event
@@ -97,11 +99,12 @@ int CheckFile(const Job& job) {
            "cellules d'EEPROM, puis la version {6}",
            "{0}: {1} records: {2} program words (words {3} to {4}), {5} EEPROM cells, "
            "then version {6}"},
-          {job.firmware, std::to_string(firmware.records), std::to_string(firmware.programWords),
-           std::to_string(firmware.firstProgramWord), std::to_string(firmware.lastProgramWord),
-           std::to_string(firmware.eepromCells), version})
+          {Shown(job.firmware), std::to_string(firmware.records),
+           std::to_string(firmware.programWords), std::to_string(firmware.firstProgramWord),
+           std::to_string(firmware.lastProgramWord), std::to_string(firmware.eepromCells), version})
           .c_str(),
-      Say({"{0} : SHA-256 {1}", "{0}: SHA-256 {1}"}, {job.firmware, firmware.sha256}).c_str());
+      Say({"{0} : SHA-256 {1}", "{0}: SHA-256 {1}"}, {Shown(job.firmware), firmware.sha256})
+          .c_str());
   return kExitUpdated;
 }
 
@@ -128,12 +131,13 @@ std::optional<std::vector<Port>> ChoosePorts(const Job& s, int& code) {
       code = Fail(s, kExitUsage, error);
       return std::nullopt;
     }
-    const auto same = std::find_if(ports.begin(), ports.end(),
-                                   [&](const Port& p) { return p.index == port->index; });
+    const auto same = std::find_if(ports.begin(), ports.end(), [&](const Port& p) {
+      return p.index == port->index && (p.index >= 0 || p.given == port->given);
+    });
     if (same != ports.end()) {
       code = Fail(s, kExitUsage,
                   Say({"« {0} » nomme {1} une seconde fois", "'{0}' names {1} a second time"},
-                      {argument, port->ComLabel()}));
+                      {Shown(argument), port->ComLabel()}));
       return std::nullopt;
     }
     ports.push_back(*port);
@@ -191,21 +195,24 @@ int Work(Job& job) {
   for (auto& worker : workers) worker->Start();
   bool announced = false;
   for (;;) {
-    std::string atRisk;
+    std::vector<std::string> atRisk;
     for (const auto& worker : workers) {
-      const std::string who = worker->AtRisk();
-      if (!who.empty()) atRisk += (atRisk.empty() ? "" : ", ") + who;
+      std::string who = worker->AtRisk();
+      if (!who.empty()) atRisk.push_back(std::move(who));
     }
+    // What to do first: on a large bench the names may not all fit the note.
     terminal::SetInterruptNote(
-        "orb42-flash: " +
-        (atRisk.empty()
-             ? Say({"arrêt immédiat ; aucun appareil n'était en programmation",
-                    "ended at once; no device was being programmed"})
-             : Say({"arrêt immédiat ; peuvent être restés en mode programmation : {0} : éteignez "
-                    "et rallumez chacun d'eux, puis relancez orb42-flash",
-                    "ended at once; may be left in programming mode: {0}: switch each of them "
-                    "off and on, then run orb42-flash again"},
-                   {atRisk})));
+        Say({"orb42-flash : ", "orb42-flash: "}) +
+            (atRisk.empty()
+                 ? Say({"arrêt immédiat ; aucun appareil n'était en programmation",
+                        "ended at once; no device was being programmed"})
+                 : Say({"arrêt immédiat ; éteignez et rallumez chacun de ces appareils, puis "
+                        "relancez orb42-flash (ils peuvent être restés en mode programmation) : ",
+                        "ended at once; switch each of these devices off and on, then run "
+                        "orb42-flash again (they may be left in programming mode): "})),
+        atRisk, [](std::size_t n) {
+          return Say({" et {0} autres", " and {0} more"}, {std::to_string(n)});
+        });
     const bool allDone =
         std::all_of(workers.begin(), workers.end(), [](const auto& w) { return w->Finished(); });
     if (allDone) break;
@@ -232,33 +239,54 @@ int Work(Job& job) {
   return summary.code;
 }
 
-// --json among the arguments, before the command line is understood: a usage error is then an
-// error event on stdout too.
-bool JsonAsked(int argc, const char* const* argv) {
-  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
-    if (std::string(argv[i]) == "--json") return true;
-  return false;
+// What was printed must have reached the output: a full disk or a closed output would otherwise
+// end the run with the status of the devices and no word of the results lost. Said on stderr,
+// and the status is the one of a lost log line.
+int CheckOutput(int code, bool outputOpen) {
+  errno = 0;
+  std::cout.flush();  // the same buffer as stdout's: its failure sets errno
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = OutputError() != 0 ? OutputError() : errno;
+  if (outputOpen && flushed && OutputError() == 0 && !std::ferror(stdout) && !std::cout.fail())
+    return code;
+  Error(Say({"la sortie n'a pas pu être écrite ({0}) : des résultats ont été perdus ; le "
+             "résultat de chaque appareil est dans le journal --log s'il y en a un",
+             "the output could not be written ({0}): results were lost; each device's result is "
+             "in the --log file if there is one"},
+            {!outputOpen  ? Say({"la sortie standard est fermée", "the standard output is closed"})
+             : error != 0 ? SystemWords(error)
+                          : Say({"erreur d'écriture", "write error"})}));
+  return MostSerious(static_cast<ExitCode>(code), kExitLogFailed);
+}
+
+int Run(int argc, const char* const* argv) {
+  Job job;
+  const CommandLine line = ReadCommandLine(argc, argv, job);
+  switch (line.ask) {
+    case CommandLine::Ask::Help:
+      Write(stdout, HelpText(line.command));
+      return kExitUpdated;
+    case CommandLine::Ask::Version:
+      Write(stdout, VersionText() + "\n");
+      return kExitUpdated;
+    case CommandLine::Ask::Error:
+      // A script gets its error event on stdout too.
+      if (line.json) PrintJsonError(stdout, kExitUsage, line.error);
+      Error(line.error + "\n" + RunHelp(line.command));
+      return kExitUsage;
+    case CommandLine::Ask::Run:
+      break;
+  }
+  if (job.command == Command::List) return List(job);
+  if (job.command == Command::Check) return CheckFile(job);
+  return Work(job);
 }
 
 }  // namespace
 
 int Main(int argc, const char* const* argv) {
-  SetLanguage(LanguageOf(argc, argv));
-  Job job;
-  std::ostringstream errors;
-  const std::optional<int> code = ParseCommandLine(argc, argv, job, std::cout, errors);
-  std::cerr << errors.str();
-  if (code) {
-    if (*code != 0 && JsonAsked(argc, argv)) {
-      const std::string text = errors.str();
-      PrintJsonError(stdout, *code, text.substr(0, text.find('\n')));
-    }
-    return *code;
-  }
-  std::cout.flush();
-  if (job.command == Command::List) return List(job);
-  if (job.command == Command::Check) return CheckFile(job);
-  return Work(job);
+  const bool outputOpen = terminal::GuardStandardStreams();
+  return CheckOutput(Run(argc, argv), outputOpen);
 }
 
 }  // namespace flash

@@ -1,13 +1,16 @@
 #include "cli/Messages.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
+#include "cli/Terminal.h"
 #include "cli/Words.h"
 #include "link/LoaderFacts.h"
 #include "platform/SystemError.h"
+#include "platform/Utf8.h"
 
 namespace flash {
 
@@ -87,12 +90,30 @@ std::string UdevRemedy() {
 // The remedies name this system's own ways: on Linux the udev rule, the dialout group and fuser;
 // on Windows a held port is refused as "access denied", and there is nothing to install.
 void ExplainPort(const update::RunResult& r, const Port& port, DeviceReport& out) {
-  const std::string system = platform::SystemMessage(r.error);
-  switch (platform::ClassifyPortError(r.error)) {
+  if (port.emptySocket) {
+    out.line = Say({"rien n'est branché", "nothing plugged in"});
+    out.cause = Say({"{0} n'existe pas : udev ôte le lien d'une prise où aucun câble n'est branché",
+                     "{0} is not there: udev removes the link of a socket with no cable in it"},
+                    {Shown(port.given)});
+    out.remedy = Say({"branchez le câble d'une télécommande sur cette prise, ou ne la nommez plus",
+                      "plug a remote's cable into that socket, or leave it out"});
+    return;
+  }
+  const std::string system = SystemWords(r.error);
+  const std::string device = Shown(port.device);
+  platform::PortFailure failure = platform::ClassifyPortError(r.error);
+#if !defined(_WIN32)
+  // An input/output error from a node that is there: the port exists but does not work (a
+  // bridge that refuses to start its UART), not a missing one.
+  std::error_code ec;
+  if (r.error == EIO && std::filesystem::exists(port.device, ec))
+    failure = platform::PortFailure::Other;
+#endif
+  switch (failure) {
     case platform::PortFailure::Permission:
       out.line = Say({"permission refusée", "permission denied"});
       out.cause = Say({"permission refusée sur {0} ({1})", "permission denied on {0} ({1})"},
-                      {port.device, system});
+                      {device, system});
 #if defined(_WIN32)
       out.remedy = Say({"lancez orb42-flash sous un utilisateur qui a accès aux ports série",
                         "run orb42-flash as a user who may use the serial ports"});
@@ -108,7 +129,7 @@ void ExplainPort(const update::RunResult& r, const Port& port, DeviceReport& out
       out.line = Say({"port occupé par un autre programme", "port held by another program"});
       out.cause = Say(
           {"{0} est occupé par un autre programme ({1})", "{0} is held by another program ({1})"},
-          {port.device, system});
+          {device, system});
 #if defined(_WIN32)
       out.remedy =
           Say({"fermez ce programme (un programme de terminal, l'assistant de mise à "
@@ -121,13 +142,13 @@ void ExplainPort(const update::RunResult& r, const Port& port, DeviceReport& out
                         "réessayez",
                         "close that program (sudo fuser -v {0} names it: a terminal program, the "
                         "wizard, another orb42-flash, brltty, ModemManager), then try again"},
-                       {port.device});
+                       {device});
 #endif
       return;
     case platform::PortFailure::Missing:
       out.line = Say({"port introuvable", "no such port"});
       out.cause =
-          Say({"port introuvable : {0} ({1})", "no such port: {0} ({1})"}, {port.device, system});
+          Say({"port introuvable : {0} ({1})", "no such port: {0} ({1})"}, {device, system});
       out.remedy =
           Say({"branchez le câble, ou nommez un autre port : orb42-flash list montre les "
                "ports",
@@ -137,9 +158,8 @@ void ExplainPort(const update::RunResult& r, const Port& port, DeviceReport& out
     case platform::PortFailure::Other:
       break;
   }
-  out.line = Say({"port inutilisable", "cannot use the port"});
-  out.cause =
-      Say({"impossible d'ouvrir {0} ({1})", "cannot open {0} ({1})"}, {port.device, system});
+  out.line = Say({"port inutilisable ({0})", "cannot use the port ({0})"}, {system});
+  out.cause = Say({"impossible d'ouvrir {0} ({1})", "cannot open {0} ({1})"}, {device, system});
   out.remedy = Say({"vérifiez le câble et le port : orb42-flash list montre les ports",
                     "check the cable and the port: orb42-flash list shows the ports"});
 }
@@ -150,7 +170,7 @@ void AddOtherReaders(const std::vector<std::string>& readers, [[maybe_unused]] c
                      DeviceReport& out) {
   if (!readers.empty()) {
     std::string names;
-    for (const std::string& reader : readers) names += (names.empty() ? "" : ", ") + reader;
+    for (const std::string& reader : readers) names += (names.empty() ? "" : ", ") + Shown(reader);
     out.cause += Say(
         {" ; un autre programme lit ce port : {0}", "; another program is reading this port: {0}"},
         {names});
@@ -162,7 +182,7 @@ void AddOtherReaders(const std::vector<std::string>& readers, [[maybe_unused]] c
 #if !defined(_WIN32)
   out.remedy += Say({" ; un autre programme lit peut-être ce port : sudo fuser -v {0} le nomme",
                      "; another program may be reading this port: sudo fuser -v {0} names it"},
-                    {port.device});
+                    {Shown(port.device)});
 #endif
 }
 
@@ -188,14 +208,31 @@ void ExplainLinkFailure(const update::RunResult& r, DeviceReport& out) {
              "the device's version cells read back otherwise after two writes: its "
              "EEPROM may be failing; run orb42-flash info on it and set it aside if it is "
              "not offered the update"});
+  } else if (r.versionAfter.kind == update::VersionCells::Kind::Unknown) {
+    // The version's cells were being written when the line failed, and could not be read back:
+    // the device may hold the old version or the new one.
+    out.line += Say({" (version de l'appareil inconnue)", " (the device's version is unknown)"});
+    out.remedy = Say(
+        {"la version de l'appareil n'a pas pu être relue : éteignez-le et rallumez-le, "
+         "vérifiez le câble et relancez la mise à jour : il sera mis à jour, ou dit déjà en {0}",
+         "the device's version could not be read back: switch it off and on, check the cable "
+         "and run the update again: it is updated, or found to have {0} already"},
+        {NewVersion()});
   } else if (r.programmingBegun) {
     out.line +=
         Say({" (non mis à jour, peut l'être à nouveau)", " (not updated, can be updated again)"});
-    out.remedy = Say({"l'appareil garde la version {0} et peut être mis à jour à nouveau : "
-                      "éteignez-le et rallumez-le, vérifiez le câble, et relancez la mise à jour",
-                      "the device keeps version {0} and can be updated again: switch it off and "
-                      "on, check the cable, and run the update again"},
-                     {VersionText(r.device)});
+    const bool readBack = r.versionAfter.kind == update::VersionCells::Kind::ReadBack;
+    out.remedy = Say({readBack ? "l'appareil a la version {0} (relue) et peut être mis à jour à "
+                                 "nouveau : éteignez-le et rallumez-le, vérifiez le câble, et "
+                                 "relancez la mise à jour"
+                               : "l'appareil garde la version {0} et peut être mis à jour à "
+                                 "nouveau : éteignez-le et rallumez-le, vérifiez le câble, et "
+                                 "relancez la mise à jour",
+                      readBack ? "the device reads back version {0} and can be updated again: "
+                                 "switch it off and on, check the cable, and run the update again"
+                               : "the device keeps version {0} and can be updated again: switch "
+                                 "it off and on, check the cable, and run the update again"},
+                     {VersionAfter(r)});
   } else {
     out.remedy =
         Say({"rien n'a été écrit : éteignez l'appareil et rallumez-le, vérifiez le "
@@ -228,6 +265,16 @@ std::string VersionText(const update::DeviceFacts& facts) {
 }
 
 std::string VersionAfter(const update::RunResult& r) {
+  const update::VersionCells& after = r.versionAfter;
+  switch (after.kind) {
+    case update::VersionCells::Kind::Written:
+    case update::VersionCells::Kind::ReadBack:
+      return std::to_string(after.major) + "." + std::to_string(after.minor);
+    case update::VersionCells::Kind::Unknown:
+      return "?";
+    case update::VersionCells::Kind::Untouched:
+      break;
+  }
   if (r.outcome == Outcome::Updated) return NewVersion();
   return r.device.versionMajor && r.device.versionMinor ? VersionText(r.device) : "";
 }
@@ -271,6 +318,50 @@ std::string Printable(const std::string& raw) {
   return out;
 }
 
+namespace {
+
+bool Hidden(char32_t code) {
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C ||
+         (code >= 0x200E && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+}  // namespace
+
+std::string Shown(const std::string& raw) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size();) {
+    char32_t code = 0;
+    const std::size_t length = platform::Utf8Sequence(raw, i, code);
+    if (length > 0 && !Hidden(code)) {
+      out.append(raw, i, length);
+      i += length;
+      continue;
+    }
+    const std::size_t bad = length > 0 ? length : 1;
+    for (std::size_t k = 0; k < bad; ++k) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(raw[i + k]));
+      out += escaped;
+    }
+    i += bad;
+  }
+  return out;
+}
+
+std::string StopName() {
+  if (terminal::StoppedBy() != terminal::StopCause::Terminate) return "Ctrl-C";
+#if defined(_WIN32)
+  return Say({"une demande de fin", "a request to end"});
+#else
+  return "SIGTERM";
+#endif
+}
+
+std::string SystemWords(int code) {
+  return platform::SystemMessage(code, French());
+}
+
 std::string LinkErrorText(LinkError error) {
   switch (error) {
     case LinkOk:
@@ -304,15 +395,26 @@ std::string LinkErrorText(LinkError error) {
     case LinkVersionMismatch:
       return Say({"la version relue n'est pas {0}", "the version read back is not {0}"},
                  {NewVersion()});
+    case LinkAnswersDiffer:
+      return Say(
+          {"l'appareil a donné deux réponses différentes à la même question (ligne perturbée ?)",
+           "the device gave two different answers to the same question (a noisy line?)"});
     default:
       break;
   }
   if (IsSystemError(error)) {
-    const bool gone = platform::ClassifyPortError(error) == platform::PortFailure::Missing;
-    return platform::SystemMessage(error) +
+    // A code met during the run, after the port opened and worked.
+    const bool gone = platform::LineGone(error);
+    return SystemWords(error) +
            (gone ? Say({" (câble débranché ?)", " (the cable was unplugged?)"}) : std::string());
   }
   return Say({"erreur de liaison {0}", "link error {0}"}, {std::to_string(error)});
+}
+
+std::string SecondsWords(std::uint64_t ms) {
+  std::string text = Seconds(ms);
+  if (French()) text.replace(text.find('.'), 1, ",");
+  return text;
 }
 
 std::string Seconds(std::uint64_t ms) {
@@ -326,13 +428,15 @@ DeviceReport Explain(const update::RunResult& r, const Job& job, const Port& por
   DeviceReport out;
   out.result = r;
   out.code = ExitCodeOf(r.outcome);
+  if (out.code == kExitInterrupted && terminal::StoppedBy() == terminal::StopCause::Terminate)
+    out.code = kExitTerminated;
   out.stoppedHalfWay = r.programmingBegun && r.outcome != Outcome::Updated;
   const std::string version = VersionText(r.device);
   switch (r.outcome) {
     case Outcome::Updated:
       out.line = Say({"mis à jour {0} -> {1} en {2} s à {3} bit/s",
                       "updated {0} -> {1} in {2} s at {3} bit/s"},
-                     {version, NewVersion(), Seconds(r.updateMs), std::to_string(r.speed)});
+                     {version, NewVersion(), SecondsWords(r.updateMs), std::to_string(r.speed)});
       if (r.speedRefused) {
         out.line += Say({" (le chargeur a refusé {0} bit/s)", " (the loader refused {0} bit/s)"},
                         {std::to_string(job.speed)});
@@ -347,7 +451,8 @@ DeviceReport Explain(const update::RunResult& r, const Job& job, const Port& por
       out.line =
           version == NewVersion()
               ? Say({"déjà {0} : non mis à jour", "already {0}: not updated"}, {version})
-              : Say({"plus récent ({0}) : non mis à jour", "newer ({0}): not updated"}, {version});
+              : Say({"version plus récente ({0}) : non mis à jour", "newer ({0}): not updated"},
+                    {version});
       out.cause =
           version == NewVersion()
               ? Say({"l'appareil a la version {0}", "the device has version {0}"}, {version})
@@ -391,10 +496,10 @@ DeviceReport Explain(const update::RunResult& r, const Job& job, const Port& por
       if (r.programmingBegun) {
         out.line = Say({"arrêté en cours : non mis à jour, peut l'être à nouveau",
                         "stopped half-way: not updated, can be updated again"});
-        out.cause = Say({"arrêté par Ctrl-C pendant la programmation, {0} enregistrements écrits "
+        out.cause = Say({"arrêté par {2} pendant la programmation, {0} enregistrements écrits "
                          "sur {1}",
-                         "stopped by Ctrl-C while programming, {0} of {1} records written"},
-                        {std::to_string(r.recordsDone), std::to_string(r.recordCount)});
+                         "stopped by {2} while programming, {0} of {1} records written"},
+                        {std::to_string(r.recordsDone), std::to_string(r.recordCount), StopName()});
         out.remedy = Say({"l'appareil garde la version {0} et peut être mis à jour à nouveau",
                           "the device keeps version {0} and can be updated again"},
                          {version});

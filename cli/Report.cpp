@@ -1,8 +1,30 @@
 #include "cli/Report.h"
 
+#include <atomic>
+#include <cerrno>
+
 #include "cli/Words.h"
 
 namespace flash {
+
+namespace {
+
+std::atomic<int> outputError{0};
+
+}  // namespace
+
+void Write(std::FILE* out, const std::string& text) {
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), out) >= 0;
+  const bool flushed = std::fflush(out) == 0;
+  if ((written && flushed) || out != stdout) return;
+  int none = 0;
+  outputError.compare_exchange_strong(none, errno != 0 ? errno : EIO);
+}
+
+int OutputError() {
+  return outputError.load();
+}
 
 std::string DeviceLabel(const Job& job, std::size_t port, unsigned sequence) {
   std::string label = job.ports.at(port).Label();
@@ -11,7 +33,7 @@ std::string DeviceLabel(const Job& job, std::size_t port, unsigned sequence) {
 }
 
 void Reporter::Problem(const std::string& text) {
-  std::fprintf(stderr, "orb42-flash: %s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", Say({"orb42-flash : {0}", "orb42-flash: {0}"}, {text}).c_str());
   std::fflush(stderr);
 }
 
@@ -21,6 +43,14 @@ void Reporter::OnTrace(update::RunId id, const TraceLine& line) {
   const std::string text = line.time + " " + line.who + ": " + line.command +
                            (line.bytes.empty() ? std::string() : ": " + line.bytes) + "\n";
   std::fputs(text.c_str(), stderr);
+}
+
+std::string StoppingText() {
+  return Say({"{0} : chaque port finit le mot en cours, quitte la programmation, libère "
+              "l'appareil et ferme (un second {0} arrête tout de suite)",
+              "{0}: each port finishes the word under way, leaves programming, releases the "
+              "device and closes ({0} again ends at once)"},
+             {StopName()});
 }
 
 std::vector<std::string> SummaryLines(const Job& job, const RunSummary& summary) {
@@ -62,8 +92,8 @@ std::vector<std::string> SummaryLines(const Job& job, const RunSummary& summary)
                         {halfWay}));
   }
   if (summary.interrupted)
-    lines.push_back(job.loop ? Say({"Fin par Ctrl-C.", "Ended by Ctrl-C."})
-                             : Say({"Interrompu par Ctrl-C.", "Interrupted by Ctrl-C."}));
+    lines.push_back(job.loop ? Say({"Fin par {0}.", "Ended by {0}."}, {StopName()})
+                             : Say({"Interrompu par {0}.", "Interrupted by {0}."}, {StopName()}));
   if (summary.logLinesLost > 0)
     lines.push_back(Say({"{0} ligne(s) n'ont pas pu être écrites dans le journal {1}.",
                          "{0} line(s) could not be written to the log file {1}."},

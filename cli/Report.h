@@ -56,6 +56,9 @@ std::unique_ptr<Reporter> MakePlainReporter(const Job& job, std::FILE* out);
 std::unique_ptr<Reporter> MakeJsonReporter(const Job& job, std::FILE* out);
 std::unique_ptr<Reporter> MakeQuietReporter(const Job& job, std::FILE* err);
 
+// What the ports do now that the run is asked to stop, for people.
+std::string StoppingText();
+
 // The closing lines for people: the counts, then each device that was not updated with its cause
 // and remedy, and the ones stopped half-way.
 std::vector<std::string> SummaryLines(const Job& job, const RunSummary& summary);
@@ -64,6 +67,11 @@ std::vector<std::string> SummaryLines(const Job& job, const RunSummary& summary)
 std::string JsonLine(const nlohmann::ordered_json& event);
 // --json outside a run: one "error" event (a usage error, a refused firmware file, no port).
 void PrintJsonError(std::FILE* out, int exitCode, const std::string& message);
+
+// Writes text to out at once. The first failure to write to the standard output (a full disk, a
+// closed pipe) is kept, with the system's code, for the end of the run: OutputError().
+void Write(std::FILE* out, const std::string& text);
+int OutputError();  // 0 while nothing was lost
 
 // "COM33 (ttyUSB0)", or "COM33 (ttyUSB0) #2" for the second device of a --loop.
 std::string DeviceLabel(const Job& job, std::size_t port, unsigned sequence);

@@ -52,30 +52,47 @@ class ConsoleCodePage {
 };
 const ConsoleCodePage consoleCodePage;
 
-// Ctrl-C, Ctrl-Break, the console window closed: the ports finish cleanly; the second one ends
-// the program at once.
+std::atomic<int> cause{static_cast<int>(StopCause::None)};
+
+// Ctrl-C, Ctrl-Break, the console window closed, the session ending: the ports finish cleanly;
+// the second one ends the program at once (130 after Ctrl-C, 143 after a request to end).
 BOOL WINAPI OnConsoleEvent(DWORD event) {
+  StopCause asked = StopCause::Interrupt;
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      break;
     case CTRL_CLOSE_EVENT:
-      if (stopFlag->exchange(true)) {
-        DWORD written = 0;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), note.Text(), static_cast<DWORD>(note.Length()),
-                  &written, nullptr);
-        consoleCodePage.Restore();
-        ExitProcess(130);
-      }
-      return TRUE;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      asked = StopCause::Terminate;
+      break;
     default:
       return FALSE;
   }
+  int none = static_cast<int>(StopCause::None);
+  cause.compare_exchange_strong(none, static_cast<int>(asked));
+  if (stopFlag->exchange(true)) {
+    const InterruptNote::View line = note.Current();
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.text, static_cast<DWORD>(line.length),
+              &written, nullptr);
+    consoleCodePage.Restore();
+    ExitProcess(asked == StopCause::Terminate ? 143 : 130);
+  }
+  return TRUE;
 }
 
 }  // namespace
 
 // A console that takes the cursor movements of the live lines (virtual terminal sequences,
 // switched on here); UTF-8 it takes from the start (ConsoleCodePage).
+// A Windows program started without a standard output has no handle there; its writes fail
+// and are seen at the end, like any other lost output.
+bool GuardStandardStreams() {
+  return true;
+}
+
 bool IsTerminal(std::FILE* stream) {
   const HANDLE handle = HandleOf(stream);
   DWORD mode = 0;
@@ -84,15 +101,27 @@ bool IsTerminal(std::FILE* stream) {
          SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-int Width(std::FILE* stream) {
+// The window onto the console's buffer, not the buffer: the buffer keeps thousands of rows
+// of scrollback, the window is what the technician sees. Read each time: a console sends no
+// signal when it is resized.
+Size SizeOf(std::FILE* stream) {
+  Size size;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(HandleOf(stream), &info)) return 80;
-  const int width = info.srWindow.Right - info.srWindow.Left + 1;
-  return width > 0 ? width : 80;
+  if (!GetConsoleScreenBufferInfo(HandleOf(stream), &info)) return size;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (columns > 0) size.columns = columns;
+  if (rows > 0) size.rows = rows;
+  return size;
 }
 
-void SetInterruptNote(const std::string& line) {
-  note.Set(line);
+StopCause StoppedBy() {
+  return static_cast<StopCause>(cause.load());
+}
+
+void SetInterruptNote(const std::string& instruction, const std::vector<std::string>& names,
+                      const std::function<std::string(std::size_t)>& more) {
+  note.Set(instruction, names, more);
 }
 
 void OnInterrupt(std::atomic<bool>* stop) {

@@ -23,108 +23,13 @@
 
 #include "platform/Sha256.h"
 #include "sim/LoaderBank.h"
-#include "support/FlashProcess.h"
-#include "support/HexWords.h"
+#include "support/FlashFixture.h"
 #include "support/TerminalScreen.h"
 
 namespace {
 
+using namespace testsupport;
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
-using testsupport::FlashProcess;
-using testsupport::RunFlash;
-
-std::string LogHeader(char separator) {
-  std::string header =
-      "time,port,serial_number,version_before,version_after,outcome,cause,speed,seconds,repairs,"
-      "firmware,firmware_sha256,orb42_flash_version";
-  std::replace(header.begin(), header.end(), ',', separator);
-  return header;
-}
-const std::string kCsvHeader = LogHeader(',');
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::vector<Json> JsonLines(const std::string& out) {
-  std::vector<Json> lines;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(Json::parse(line));  // throws on a bad line
-  return lines;
-}
-
-std::vector<Json> Events(const std::vector<Json>& lines, const std::string& event) {
-  std::vector<Json> out;
-  std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
-               [&](const Json& j) { return j["event"] == event; });
-  return out;
-}
-
-// Simulated bridges ttyUSB0.. in a directory of their own, pointed at by the environment that
-// orb42-flash inherits. Pacing off and devices switched on, unless a test says otherwise.
-class FlashTest : public ::testing::Test {
- protected:
-  static std::vector<sim::Options> Ports(unsigned count, sim::Options base = Fast()) {
-    return sim::OptionsForPorts(base, count);
-  }
-  static sim::Options Fast() {
-    sim::Options o;
-    o.pacing = false;
-    return o;
-  }
-
-  // orb42-flash follows the user's language and number format: the tests say which they want.
-  void SetUp() override {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC"}) unsetenv(name);
-    setenv("LANG", "C.UTF-8", 1);
-  }
-
-  void Start(const std::vector<sim::Options>& ports) {
-    char pattern[] = "/tmp/orb42-flash-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    bank = std::make_unique<sim::LoaderBank>(ports);
-    std::string error;
-    ASSERT_TRUE(bank->Start(dir + "/sim", &error)) << error;
-    setenv("ORB42_SYSFS_TTY", bank->SysfsDir().c_str(), 1);
-    setenv("ORB42_DEV_DIR", bank->DevDir().c_str(), 1);
-  }
-
-  void TearDown() override {
-    bank.reset();
-    unsetenv("ORB42_SYSFS_TTY");
-    unsetenv("ORB42_DEV_DIR");
-    if (!dir.empty()) fs::remove_all(dir);
-  }
-
-  bool HoldsImageAndVersion15(std::size_t port) {
-    const sim::LoaderSim& p = bank->Port(port);
-    return testsupport::WordsDiffering(testsupport::EmbeddedImageWords(), p.ProgramMemory()) == 0 &&
-           p.Eeprom()[126] == 1 && p.Eeprom()[127] == 5;
-  }
-  bool Version14(std::size_t port) {
-    return bank->Port(port).Eeprom()[126] == 1 && bank->Port(port).Eeprom()[127] == 4;
-  }
-  int WordsWritten(std::size_t port) {
-    const auto written = bank->Port(port).CurrentDevice().programWritten;
-    return static_cast<int>(std::count(written.begin(), written.end(), true));
-  }
-  bool NothingWritten(std::size_t port) {
-    const auto host = bank->Port(port).HostBytes();
-    return std::none_of(host.begin(), host.end(), [](auto b) { return b == 0x8D || b == 0x8B; });
-  }
-
-  std::string File(const std::string& name, const std::string& text) {
-    const std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-
-  std::string dir;
-  std::unique_ptr<sim::LoaderBank> bank;
-};
 
 TEST_F(FlashTest, ListShowsThePortsAsTheWizardDoesWithTheBridgesMarked) {
   Start(Ports(2));
@@ -237,8 +142,18 @@ TEST_F(FlashTest, BadUsageEndsWithStatus2AndSaysWhy) {
     std::vector<std::string> args;
     std::string said;
   } cases[] = {
-      {{}, "A subcommand is required"},
-      {{"flash", "COM33"}, "unknown command 'flash'; commands: list, info, update"},
+      {{}, "give a command: list, info, update or check"},
+      {{"flash", "COM33"}, "unknown command 'flash'; commands: list, info, update or check"},
+      // An unknown command is named wherever the options before it stand.
+      {{"--lang", "en", "bogus"}, "unknown command 'bogus'"},
+      {{"--json", "bogus", "COM33"}, "unknown command 'bogus'"},
+      {{"info", "--loop", "COM33"}, "--loop is not an option of info"},
+      {{"update", "COM33", "--speed", "9600", "--speed", "115200"},
+       "--speed: given twice ('9600' and '115200'); give it once"},
+      {{"update", "COM33", "--json=yes"}, "--json: this option takes no value"},
+      {{"list", "COM33"}, "list takes no argument: 'COM33'"},
+      {{"check"}, "check: give the Intel HEX file to check (FILE.hex)"},
+      {{"check", "a.hex", "b.hex"}, "'b.hex' is one too many"},
       {{"update"}, "name the ports (PORT...) or give --all"},
       {{"update", "COM33", "--speed", "230400"}, "230400"},
       {{"update", "COM33", "--bogus"}, "--bogus"},
@@ -259,7 +174,8 @@ TEST_F(FlashTest, BadUsageEndsWithStatus2AndSaysWhy) {
       {{"update", "COM33", "--speed=", "--wait", "0"}, "--speed: an empty value is not a speed"},
       {{"update", "COM33", "--speed", "1e5"}, "--speed: '1e5' is not a speed of the loader; give"},
       {{"update", "COM33", "--speed", "0x2580"}, "--speed: '0x2580' is not a speed"},
-      {{"update", "COM33", "--speed"}, "--speed: 1 required BPS missing; give one of 4800"},
+      {{"update", "COM33", "--speed"}, "--speed: its value (BPS) is missing; give one of 4800"},
+      {{"update", "COM33", "--log", "--json"}, "--log: its value (FILE) is missing"},
       {{"info", "COM33", "--wait", "1e3"},
        "--wait: '1e3' is not a number of seconds; give whole seconds from 0 to 3600"},
       {{"update", "COM33", "--wait", "-1"}, "--wait: '-1' is not a number of seconds"},
@@ -375,6 +291,19 @@ TEST_F(FlashTest, LoopUpdatesDeviceAfterDeviceUntilCtrlC) {
   ASSERT_TRUE(flash.WaitFor("\"next_device\":3")) << flash.Out();
   flash.Signal(SIGINT);
   EXPECT_EQ(flash.Finish(), 0) << flash.Out();
+  // Every event of a device carries its number, and no device is begun after the stop without
+  // its result: the third one, called after Ctrl-C, has no event at all.
+  bool stopped = false;
+  for (const Json& j : JsonLines(flash.Out())) {
+    const std::string event = j["event"];
+    if (event == "stopping") stopped = true;
+    if (event != "start" && event != "stopping" && event != "summary") {
+      EXPECT_TRUE(j.contains("device_no")) << j.dump();
+    }
+    if (stopped && event == "stage") {
+      EXPECT_NE(j["device_no"], 3) << j.dump();
+    }
+  }
   const auto results = Events(JsonLines(flash.Out()), "result");
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0]["outcome"], "updated");
@@ -395,10 +324,11 @@ TEST_F(FlashTest, LoopUpdatesDeviceAfterDeviceUntilCtrlC) {
   EXPECT_TRUE(Has(csv, ",COM33 (ttyUSB0),312000002,1.4,1.5,updated,,115200,")) << csv;
 }
 
-// A disk that fills up half-way through a bench: the file may not grow past its header (a limit
-// on the file size; the signal that would end the program at the limit is ignored, as a full
-// disk sends none). Each lost line is said at once on stderr while the other port still works,
-// the devices all finish, and the run ends with status 8.
+// A disk that fills up half-way through a bench: the file may not grow more than 40 bytes past
+// its header (a limit on the file size; the signal that would end the program at the limit is
+// ignored, as a full disk sends none), so a line goes in only in part. Each lost line is said at
+// once on stderr while the other port still works, the devices all finish, the run ends with
+// status 8, and nothing of a lost line is left behind: the next run's line is whole.
 TEST_F(FlashTest, LogLineThatCannotBeWrittenIsAnErrorAndTheDevicesGoOn) {
   std::vector<sim::Options> ports = Ports(2);
   ports[1].switchOnDelayMs = 4000;
@@ -408,7 +338,7 @@ TEST_F(FlashTest, LogLineThatCannotBeWrittenIsAnErrorAndTheDevicesGoOn) {
   const std::string log = File("bench.csv", header);
   FlashProcess flash({"update", "--all", "--log", log, "--json"}, FlashProcess::Output::Pipes, [] {
     signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{header.size(), header.size()};
+    const rlimit limit{header.size() + 40, header.size() + 40};
     setrlimit(RLIMIT_FSIZE, &limit);
   });
   ASSERT_TRUE(flash.WaitForError("orb42-flash: cannot write to the log file " + log +
@@ -425,6 +355,12 @@ TEST_F(FlashTest, LogLineThatCannotBeWrittenIsAnErrorAndTheDevicesGoOn) {
   EXPECT_EQ(summary["log_lines_lost"], 2);
   EXPECT_EQ(summary["exit_code"], 8);
   EXPECT_EQ(testsupport::ReadText(log), header);
+  EXPECT_EQ(RunFlash({"info", "COM33", "--log", log}).status, 0);
+  const std::string after = testsupport::ReadText(log);
+  ASSERT_EQ(after.rfind(header, 0), 0u) << after;
+  const std::string added = after.substr(header.size());
+  EXPECT_TRUE(Has(added, ",COM33 (ttyUSB0),312000002,1.4,1.4,would-update,")) << after;
+  EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << after;  // one whole line
 
   const auto plain = RunFlash({"update", "COM33", "--log", "/dev/null"});
   EXPECT_EQ(plain.status, 0) << plain.out;  // the next remote; /dev/null takes every line
@@ -485,7 +421,8 @@ TEST_F(FlashTest, RecordsAWorkshopCanKeep) {
       std::string(std::istreambuf_iterator<char>(hex), std::istreambuf_iterator<char>()));
   const auto lines = CsvLines(testsupport::ReadText(log));
   ASSERT_EQ(lines.size(), 3u) << testsupport::ReadText(log);
-  EXPECT_EQ(lines[0], kCsvHeader);
+  // A new file starts with the byte-order mark that makes a spreadsheet read UTF-8.
+  EXPECT_EQ(lines[0], kByteOrderMark + kCsvHeader);
   for (const std::string& line : {lines[1], lines[2]}) {
     const auto f = Fields(line, ',');
     ASSERT_EQ(f.size(), 13u) << line;
@@ -515,7 +452,7 @@ TEST_F(FlashTest, RecordsAWorkshopCanKeep) {
   EXPECT_EQ(RunFlash({"update", "COM33", "--log", french}).status, 0);
   const auto semi = CsvLines(testsupport::ReadText(french));
   ASSERT_EQ(semi.size(), 3u);
-  EXPECT_EQ(semi[0], LogHeader(';'));
+  EXPECT_EQ(semi[0], kByteOrderMark + LogHeader(';'));  // the same header, with its mark
   for (const std::string& line : {semi[1], semi[2]}) {
     const auto f = Fields(line, ';');
     ASSERT_EQ(f.size(), 13u) << line;
@@ -765,20 +702,74 @@ TEST_F(FlashTest, SpeaksTheUsersLanguage) {
   EXPECT_EQ(result["cause"], "le numéro de série 299999999 est hors de 300000000 à 399999999");
   const auto lines = CsvLines(testsupport::ReadText(log));
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], kCsvHeader);
+  EXPECT_EQ(lines[0], kByteOrderMark + kCsvHeader);
   EXPECT_EQ(Fields(lines[1], ',')[6],
             "le numéro de série 299999999 est hors de 300000000 à 399999999");
   const auto usage = RunFlash({"update", "COM33", "--speed", "1e5"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_TRUE(Has(usage.err,
-                  "--speed: « 1e5 » n'est pas une vitesse du chargeur ; donnez 4800, "
+                  "--speed : « 1e5 » n'est pas une vitesse du chargeur ; donnez 4800, "
                   "9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000 ou 256000 "
                   "(bit/s)"))
       << usage.err;
   EXPECT_TRUE(Has(RunFlash({"update", "--help"}).out, "  7    problème de transmission"));
   EXPECT_TRUE(Has(RunFlash({"flash"}).err,
                   "commande inconnue « flash » ; commandes : list, info, "
-                  "update, check"));
+                  "update ou check"));
+}
+
+// Words that English texts are full of and French ones never hold: one of them in a French run's
+// output is a text that was left in English.
+const char* const kEnglishMarks[] = {
+    " the ",      "The ",     " is ",     " are ",       "give ",    " of ",  " not ",   " and ",
+    "with ",      "unknown",  "required", "missing",     "expected", "Usage", "Run ",    "excludes",
+    "Subcommand", "Options:", "SECONDS",  "FILE",        " SEP",     "BPS",   "No such", "denied",
+    "error:",     "warning:", "cannot",   "Exit status", "default"};
+
+// Under a French locale, every usage error, every help and the errors of a run that cannot start
+// are French, down to the system's own messages and the placeholders of the help.
+TEST_F(FlashTest, FrenchOutputHoldsNoEnglish) {
+  Start(Ports(1));
+  setenv("LANG", "fr_FR.UTF-8", 1);
+  const std::vector<std::vector<std::string>> runs = {
+      {},
+      {"--help"},
+      {"list", "--help"},
+      {"info", "--help"},
+      {"update", "--help"},
+      {"check", "--help"},
+      {"bogus"},
+      {"--json", "bogus"},
+      {"info", "--loop", "COM33"},
+      {"update", "--all", "COM33"},
+      {"update", "--loop", "--wait", "5", "COM33"},
+      {"update"},
+      {"update", "COM33", "--speed"},
+      {"update", "COM33", "--speed", "1e5"},
+      {"update", "COM33", "--speed", "9600", "--speed", "115200"},
+      {"update", "COM33", "--wait", "3601"},
+      {"update", "COM33", "--log-separator", "|"},
+      {"update", "COM33", "--lang", "de"},
+      {"update", "COM33", "--bogus"},
+      {"update", "COM33", "--json=1"},
+      {"list", "x"},
+      {"check"},
+      {"check", "a.hex", "b.hex"},
+      {"update", "COM0"},
+      {"update", "COM33", "COM33"},
+      {"update", "COM34"},
+      {"update", "COM33", "--log", dir + "/no/such/dir/log.csv"},
+      {"update", "COM33", "--log", dir},
+  };
+  for (const auto& args : runs) {
+    std::string line;
+    for (const std::string& a : args) line += " " + a;
+    SCOPED_TRACE("orb42-flash" + line);
+    const auto r = RunFlash(args);
+    const std::string said = r.out + r.err;
+    EXPECT_FALSE(said.empty());
+    for (const char* mark : kEnglishMarks) EXPECT_FALSE(Has(said, mark)) << mark << "\n" << said;
+  }
 }
 
 // check FILE.hex: the build's own check, then what the image would write and its SHA-256,
@@ -929,8 +920,8 @@ TEST_F(FlashTest, NarrowTerminalKeepsThePercentageAndWrapsTheOutcome) {
       << joined;
 }
 
-// Ctrl-C twice: the program ends at once and says which devices may be left in programming mode
-// and what to do.
+// Ctrl-C twice: the program ends at once and says what to do and which devices may be left in
+// programming mode.
 TEST_F(FlashTest, SecondCtrlCEndsAtOnceAndNamesTheDevicesLeftInProgramming) {
   sim::Options paced = Fast();
   paced.pacing = true;
@@ -942,9 +933,9 @@ TEST_F(FlashTest, SecondCtrlCEndsAtOnceAndNamesTheDevicesLeftInProgramming) {
   flash.Signal(SIGINT);
   EXPECT_EQ(flash.Finish(2000), 130) << flash.Err();
   EXPECT_TRUE(Has(flash.Err(),
-                  "orb42-flash: ended at once; may be left in programming mode: COM33 (ttyUSB0) "
-                  "312000001, COM34 (ttyUSB1) 312001001: switch each of them off and on, then run "
-                  "orb42-flash again\n"))
+                  "orb42-flash: ended at once; switch each of these devices off and on, then run "
+                  "orb42-flash again (they may be left in programming mode): COM33 (ttyUSB0) "
+                  "312000001, COM34 (ttyUSB1) 312001001\n"))
       << flash.Err();
 }
 

@@ -38,6 +38,10 @@ class Run {
 
   RunResult Go() {
     const std::uint64_t start = Now();
+    if (StopAsked()) {
+      End(Outcome::Stopped);  // nothing begun, nothing to tell
+      return result_;
+    }
     observer_.OnStage(options_.id, Stage::Calling);
     const bool answered = Call(start);
     result_.callingMs = Now() - start;
@@ -52,6 +56,7 @@ class Run {
     }
     result_.updateMs = answered ? Now() - answeredAt : 0;
     result_.repairs = session_.Repairs();
+    result_.versionAfter = session_.VersionAfter();
     return result_;
   }
 
@@ -64,7 +69,6 @@ class Run {
     out.stop = options.stop;
     out.trace = options.trace;
     out.verify = options.verify;
-    out.readRefusedIdentity = true;  // the report names what another loader calls itself
     return out;
   }
 
