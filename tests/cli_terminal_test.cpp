@@ -5,6 +5,7 @@
 // own table.
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -206,8 +207,14 @@ TEST_F(FlashTest, NarrowedFrenchTerminalGetsWholeCharactersAndLinesOfItsWidth) {
   FlashProcess flash({"update", "--all"}, FlashProcess::Output::Terminal, nullptr, 80, 24);
   ASSERT_TRUE(flash.WaitFor("299999999  refusé : le numéro de série")) << flash.Out();
   ASSERT_TRUE(flash.WaitFor("\x1b[J")) << flash.Out();
+  // The program holds still while the terminal changes, so that every frame it drew at 80
+  // columns is read before the resize and none comes between (the calling port's seconds tick
+  // about when the other port is refused, and a frame drawn in that moment was read after it).
+  flash.Signal(SIGSTOP);
+  flash.WaitFor("\x01", 200);  // what it wrote before it stopped
   const std::string before = WholeFrames(flash.Out());
   ASSERT_TRUE(flash.Resize(35, 24));
+  flash.Signal(SIGCONT);
   const std::string cut = "\x1b[2KCOM34 (ttyUSB1)  299999999  refusé\r\n";
   ASSERT_TRUE(flash.WaitFor(cut)) << flash.Out();
   const std::string& out = flash.Out();
