@@ -51,9 +51,9 @@ std::string Port::ComLabel() const {
 #if defined(_WIN32)
 std::string PortForms() {
   return Say(
-      {"un nom COM, de COM1 à COM101, comme COM3, ou son nom de périphérique, comme "
+      {"un nom COM, de COM1 à COM4096, comme COM3, ou son nom de périphérique, comme "
        "\\\\.\\COM3",
-       "a COM name, COM1 to COM101, such as COM3, or its device name, such as "
+       "a COM name, COM1 to COM4096, such as COM3, or its device name, such as "
        "\\\\.\\COM3"});
 }
 #else

@@ -3,6 +3,7 @@
 #include "cli/Trace.h"
 #include "link/Com_p03.h"
 #include "platform/PortReaders.h"
+#include "platform/StayAwake.h"
 #include "update/UpdateRun.h"
 
 namespace flash {
@@ -106,6 +107,7 @@ void PortWorker::Run() {
     }
     // A socket with nothing plugged in has no node to call: its port fails on its own line.
     update::RunResult result;
+    const platform::StayAwake awake("orb42-flash", port_.Label().c_str());  // while it is called
     if (port_.emptySocket)
       result.outcome = update::Outcome::PortFailed;
     else

@@ -372,7 +372,7 @@ class Session {
         Begin("SetPortIndex", kDisconnect);
         link_.SetPortIndex(index);
         char name[32];
-        std::snprintf(name, sizeof name, "\\\\.\\COM%d", index > 100 ? 2 : index + 1);
+        std::snprintf(name, sizeof name, "\\\\.\\COM%d", index + 1);
         FUZZ_CHECK(std::strcmp(name, link_.PortName()) == 0, "port name %s for index %d",
                    link_.PortName(), static_cast<int>(index));
         hasResult = false;

@@ -53,13 +53,14 @@ const char* CP03::DeviceName() {
   return "Télécommande ORB42TLX";
 }
 
-// Indexes above 100 fall back to COM2; the lower end is not checked (-1 names COM0, which no
-// port answers to). Naming another port while one is open closes the open one first, so that a
-// later Connect cannot go on calling the old port under the new name.
+// Every index names its own port: COM150 is called as COM150, never as another port nobody chose
+// (a bench PC that has seen many adapters numbers them above 100, and the COM name arbiter goes
+// up to COM4096). An index that names no port (-1 is COM0) fails at the open. Naming another
+// port while one is open closes the open one first, so that a later Connect cannot go on calling
+// the old port under the new name.
 void CP03::SetPortIndex(std::int32_t index) {
-  if (index > 100) index = 1;
   char name[sizeof portName];
-  std::snprintf(name, sizeof name, "\\\\.\\COM%i", static_cast<int>(index + 1));
+  std::snprintf(name, sizeof name, "\\\\.\\COM%lld", static_cast<long long>(index) + 1);
   if (std::strcmp(name, portName) == 0) return;
   if (IsOpen()) Close();
   std::memcpy(portName, name, sizeof portName);

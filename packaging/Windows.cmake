@@ -3,11 +3,13 @@
 # installer orb42-update-1.5.2.5-setup.exe, and the ZIP generator for the portable
 # orb42-update-1.5.2.5-win64.zip. Both hold the programs, the licence LICENSE.txt and
 # THIRD-PARTY.txt (what of GCC and mingw-w64 is linked into the programs, under which licences,
-# and where its source is). The installer puts them in Program Files\orb42-update, a Start-menu
-# shortcut "ORB42 firmware update" and an uninstaller, which removes all of it and the registry
-# entries; installed again, into the same folder or another, it first removes the installation
-# already there (WindowsInstaller.nsh). The bench updater orb42-flash.exe goes beside the wizard
-# (no shortcut: it is a console program, run from a command prompt in that folder).
+# and where its source is). The installer puts them in Program Files\orb42-update, with Start-menu
+# shortcuts to the program and to the uninstaller named in the installer's language; the
+# uninstaller removes all of it and the registry entries (TALVIRE's own key too, when nothing
+# else of TALVIRE's is under it). Installed again, into the same folder or another, it first
+# removes the installation already there (WindowsInstaller.nsh). The bench updater
+# orb42-flash.exe goes beside the wizard (no shortcut: it is a console program, run from a
+# command prompt in that folder).
 install(TARGETS orb42-update RUNTIME DESTINATION .)
 if(TARGET orb42-flash)
   install(TARGETS orb42-flash RUNTIME DESTINATION .)
@@ -35,7 +37,6 @@ set(CPACK_PACKAGE_VENDOR TALVIRE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware update wizard for the ORB42TLX remote control")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY orb42-update)  # in Program Files, and the Start-menu folder
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY orb42-update)
-set(CPACK_PACKAGE_EXECUTABLES orb42-update "ORB42 firmware update")
 # The setup and the zip are named apart (CPACK_PACKAGE_FILE_NAME per generator).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/WindowsPackageNames.cmake)
 set(CPACK_STRIP_FILES ON)
@@ -45,7 +46,12 @@ set(CPACK_STRIP_FILES ON)
 # The Start-menu folder is the program's name, without the version. WindowsInstaller.nsh holds
 # what the installer does beyond CPack's template.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!define MUI_STARTMENUPAGE_DEFAULTFOLDER orb42-update\n\
-!include \"${CMAKE_CURRENT_SOURCE_DIR}/WindowsInstaller.nsh\"")
+!include /CHARSET=UTF8 \"${CMAKE_CURRENT_SOURCE_DIR}/WindowsInstaller.nsh\"")
+# The Start-menu entries, named in the installer's language (WindowsInstaller.nsh): the program's
+# ("Mise à jour du logiciel ORB42" / "ORB42 firmware update", as the Linux menu entry names it)
+# and the uninstaller's ("Désinstaller" / "Uninstall").
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "!insertmacro Orb42CreateShortcuts")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "!insertmacro Orb42DeleteShortcuts")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_PACKAGE_NAME "orb42-update ${PROJECT_VERSION}")

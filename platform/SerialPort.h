@@ -85,7 +85,7 @@ std::unique_ptr<SerialPort> MakeTermiosPort();
 #endif
 
 // What the port the link names "\\.\COMn" is called where a person sees it: on Linux its node,
-// "<ORB42_DEV_DIR or /dev>/ttyS.., ttyUSB.., ttyACM.."; on Windows "COMn" (COM1 to COM101). Empty
+// "<ORB42_DEV_DIR or /dev>/ttyS.., ttyUSB.., ttyACM.."; on Windows "COMn" (COM1 to COM4096). Empty
 // when n names no port here.
 std::string DevicePathForComName(const std::string& name);
 

@@ -9,11 +9,11 @@ namespace platform {
 namespace {
 
 constexpr char kPrefix[] = "\\\\.\\COM";
-// The link names at most COM101 (a greater index falls back to COM2).
-constexpr long kLastCom = 101;
+// The COM name arbiter gives out COM1 to COM4096, and the link calls each by its own number.
+constexpr long kLastCom = 4096;
 
 long ComNumber(const std::string& text, std::size_t from) {
-  if (text.size() <= from || text.size() > from + 3) return 0;
+  if (text.size() <= from || text.size() > from + 4) return 0;
   for (std::size_t i = from; i < text.size(); ++i)
     if (text[i] < '0' || text[i] > '9') return 0;
   const long n = std::strtol(text.c_str() + from, nullptr, 10);

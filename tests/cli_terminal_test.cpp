@@ -5,6 +5,7 @@
 // own table.
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>

@@ -37,12 +37,22 @@ TEST(LinkPort, NewLinkIsClosedOnCom2AndRefusesByteOperations) {
   EXPECT_STREQ(CP03::DeviceName(), "Télécommande ORB42TLX");
 }
 
-TEST(LinkPort, PortIndexNamesTheComPort) {
+// Every port the list can offer is called by its own number, up to the COM name arbiter's
+// COM4096 and beyond: none falls back to a port nobody chose.
+TEST(LinkPort, PortIndexNamesTheComPortOfItsOwnNumber) {
   const struct {
     std::int32_t index;
     const char* name;
-  } cases[] = {{0, "\\\\.\\COM1"},     {32, "\\\\.\\COM33"}, {100, "\\\\.\\COM101"},
-               {101, "\\\\.\\COM2"},   {500, "\\\\.\\COM2"}, {-1, "\\\\.\\COM0"},
+  } cases[] = {{0, "\\\\.\\COM1"},
+               {32, "\\\\.\\COM33"},
+               {100, "\\\\.\\COM101"},
+               {101, "\\\\.\\COM102"},
+               {149, "\\\\.\\COM150"},
+               {255, "\\\\.\\COM256"},
+               {4095, "\\\\.\\COM4096"},
+               {2147483646, "\\\\.\\COM2147483647"},
+               {2147483647, "\\\\.\\COM2147483648"},
+               {-1, "\\\\.\\COM0"},
                {-100, "\\\\.\\COM-99"}};
   CP03 link;
   for (const auto& c : cases) {

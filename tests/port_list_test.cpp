@@ -364,4 +364,31 @@ TEST_F(StepFiveList, UnchangedListLeavesTheBoxAlone) {
   EXPECT_EQ(SelectedText(), "COM1 (ttyS0)");
 }
 
+// The port the list offers is the port called, whatever its number: Windows lists its ports by
+// their COM names, and a PC that has seen many adapters numbers them above 100 (the COM name
+// arbiter goes up to COM4096). The entries are put into the box as Windows' list gives them.
+TEST_F(StepFiveList, ThePortChosenIsThePortTheLinkCalls) {
+  const struct {
+    const char* entry;
+    std::int32_t index;
+    const char* called;
+  } cases[] = {{"COM3 : TALVIRE", 2, "\\\\.\\COM3"},
+               {"COM101", 100, "\\\\.\\COM101"},
+               {"COM102 : TALVIRE", 101, "\\\\.\\COM102"},
+               {"COM150 : TALVIRE", 149, "\\\\.\\COM150"},
+               {"COM4096 : TALVIRE", 4095, "\\\\.\\COM4096"}};
+  for (const auto& c : cases) {
+    OnStep5();
+    ui::memory::MemoryListBox& box = ui_->ListBox(wizard::layout::ListBoxSelectLangPort);
+    box.AddItem(c.entry);
+    ui_->Pick(box.Count() - 1);
+    EXPECT_EQ(ui_->Form().PortIndex, c.index) << c.entry;
+    ui_->Press(wizard::layout::ButtonSuivant);
+    ui_->Press(wizard::layout::ButtonSuivant);  // Connect
+    ASSERT_EQ(ui_->Form().WizardStep, 7) << c.entry;
+    EXPECT_EQ(ui_->Form().PortIndex, c.index) << c.entry;
+    EXPECT_STREQ(ui_->Form().Link.PortName(), c.called) << c.entry;
+  }
+}
+
 }  // namespace

@@ -46,9 +46,10 @@ const std::vector<Entry>& AllTexts() {
       Entry{"DlgRefusedSerialBefore", &txt::DlgRefusedSerialBefore, txt::DlgRefusedSerialArgs},
       Entry{"DlgRefusedSerialAfter", &txt::DlgRefusedSerialAfter, txt::DlgRefusedSerialArgs},
       FORMATTED(DlgRefusedSerial), FORMATTED(DlgAlreadyInstalled), FORMATTED(DlgMoreRecent),
-      FORMATTED(DlgRefusedDeviceType), PLAIN(AboutCaption), PLAIN(AboutOk), MAKER(AddressLine),
-      MAKER(TownLine), MAKER(Country), MAKER(TelephoneLine), MAKER(FaxLine), MAKER(WebLine),
-      MAKER(MailLine)};
+      FORMATTED(DlgRefusedDeviceType), PLAIN(NameStepIndicator), PLAIN(NameProgress),
+      PLAIN(NameBanner), PLAIN(NameCablePlugged), PLAIN(NameCableToComputer), PLAIN(AboutCaption),
+      PLAIN(AboutOk), MAKER(AddressLine), MAKER(TownLine), MAKER(Country), MAKER(TelephoneLine),
+      MAKER(FaxLine), MAKER(WebLine), MAKER(MailLine)};
   return all;
 }
 

@@ -1,21 +1,25 @@
 // The wizard window as laid out, its About dialog, and how it may be closed.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <optional>
 
 #include "support/QtHarness.h"
 #include "support/WizardEnv.h"
 #include "ui/qt/Boiteapropos.h"
 #include "ui/qt/WizardWindow.h"
+#include "wizard/WizardMessages.h"
 
 namespace {
 
@@ -170,6 +174,243 @@ TEST_F(WizardWindowTest, ReturnPressesTheFocusedButton) {
   EXPECT_FALSE(q.Button(wizard::layout::ButtonSuivant)->isDefault());
 }
 
+// The keyboard never dies: whatever has it when the wizard moves on (the language chosen with the
+// arrows, Connect, steps 8 to 10, Yes, an outcome box closed), some visible, enabled widget of
+// the window has it afterwards. Qt itself hands the keyboard on, as Tab would, from a widget that
+// is disabled or hidden while it has it.
+TEST_F(WizardWindowTest, TheKeyboardFocusNeverDies) {
+  namespace layout = wizard::layout;
+  enum class Act { Down, Up, Return, AltC, AltS, StepDone, LinkFailedBoxYes, ConnectFailedBoxOk };
+  struct Row {
+    const char* name;
+    int fromStep;
+    const layout::Component* focused;
+    std::vector<Act> acts;
+    int stepAfter;
+    const layout::Component* focusAfter;  // nullptr: any widget that can take it
+    int languageAfter = 0;
+  } rows[] = {
+      {"Down in the language list",
+       1,
+       &layout::ListBoxSelectLangPort,
+       {Act::Down},
+       1,
+       &layout::ListBoxSelectLangPort,
+       1},
+      {"Down and Up in the language list",
+       1,
+       &layout::ListBoxSelectLangPort,
+       {Act::Down, Act::Up},
+       1,
+       &layout::ListBoxSelectLangPort,
+       0},
+      {"Alt+S from the port list", 5, &layout::ListBoxSelectLangPort, {Act::AltS}, 6, nullptr},
+      {"Connect with Return", 6, &layout::ButtonSuivant, {Act::Return}, 7, &layout::ButtonAPropos},
+      {"Connect with Alt+C", 6, &layout::ButtonSuivant, {Act::AltC}, 7, nullptr},
+      {"step 8 with Quit focused",
+       7,
+       &layout::ButtonQuitter,
+       {Act::StepDone},
+       8,
+       &layout::ButtonAPropos},
+      {"step 8 with Cancel focused",
+       7,
+       &layout::ButtonPrecedant,
+       {Act::StepDone},
+       8,
+       &layout::ButtonAPropos},
+      {"step 9 reached", 8, &layout::ButtonAPropos, {Act::StepDone}, 9, &layout::ButtonAPropos},
+      {"step 10 reached", 9, &layout::ButtonAPropos, {Act::StepDone}, 10, &layout::ButtonAPropos},
+      {"Yes on step 10 with Return",
+       10,
+       &layout::ButtonPrecedant,
+       {Act::Return},
+       4,
+       &layout::ButtonPrecedant},
+      {"a failure box closed with Yes",
+       9,
+       &layout::ButtonAPropos,
+       {Act::LinkFailedBoxYes},
+       4,
+       nullptr},
+      {"the connection-failed box closed",
+       7,
+       &layout::ButtonQuitter,
+       {Act::ConnectFailedBoxOk},
+       4,
+       nullptr},
+  };
+  for (const Row& r : rows) {
+    ui::qt::WizardWindow window;
+    TFormMj& form = window.Form();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << r.name;
+    while (form.WizardStep < r.fromStep) form.NextStep();
+    form.TimerGestionSerie->SetEnabled(false);  // no device here
+    QWidget* focused = window.findChild<QWidget*>(QString::fromUtf8(r.focused->name));
+    ASSERT_NE(focused, nullptr) << r.name;
+    ASSERT_TRUE(focused->isVisible() && focused->isEnabled()) << r.name;
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), focused) << r.name;
+    for (Act act : r.acts) {
+      const int step = form.WizardStep;
+      std::optional<ui::qt::DialogHandler> realBoxes;  // the recorder's, while a real box is up
+      switch (act) {
+        case Act::Down:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+          break;
+        case Act::Up:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+          break;
+        case Act::Return:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+          break;
+        case Act::AltC:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+          break;
+        case Act::AltS:
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+          break;
+        case Act::StepDone:
+          window.PostMessage(WM_STEP_DONE, 0);
+          break;
+        case Act::LinkFailedBoxYes:
+        case Act::ConnectFailedBoxOk:
+          // The real box: closing it gives the window back its keys.
+          realBoxes = ui::qt::SetDialogHandler({});
+          QTimer::singleShot(200, [act] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            for (QAbstractButton* button : box->buttons())
+              if (button->text() == (act == Act::ConnectFailedBoxOk ? "OK" : "&Yes"))
+                button->click();
+          });
+          window.PostMessage(act == Act::ConnectFailedBoxOk ? WM_CONNECT_FAILED : WM_LINK_FAILED,
+                             act == Act::ConnectFailedBoxOk ? 0 : 100002);
+          break;
+      }
+      const bool arrow = act == Act::Down || act == Act::Up;
+      testsupport::RunLoopUntil(
+          [&] {
+            return arrow ? form.Language == (act == Act::Down ? 1 : 0) : form.WizardStep != step;
+          },
+          5000);
+      form.TimerGestionSerie->SetEnabled(false);
+      QTest::qWait(50);  // the box's end settles
+      if (realBoxes) {
+        ui::qt::SetDialogHandler(std::move(*realBoxes));
+        // The desktop's window manager gives the window back the activation when its box goes;
+        // the offscreen platform has none.
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << r.name;
+      }
+    }
+    EXPECT_EQ(form.WizardStep, r.stepAfter) << r.name;
+    EXPECT_EQ(form.Language, r.languageAfter) << r.name;
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus != nullptr && focus->window() == &window && focus->isVisible() &&
+                focus->isEnabled())
+        << r.name << ": the keyboard is with "
+        << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+    if (r.focusAfter != nullptr && focus != nullptr) {
+      EXPECT_EQ(focus->objectName().toStdString(), r.focusAfter->name) << r.name;
+    }
+  }
+}
+
+// Tab goes through every widget that can take the keyboard on each step, in the window's order,
+// and comes round to the first again.
+TEST_F(WizardWindowTest, TabVisitsEveryVisibleControlOfEveryStep) {
+  ui::qt::WizardWindow window;
+  TFormMj& form = window.Form();
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (int step = 1; step <= 10; ++step) {
+    while (form.WizardStep < step) form.NextStep();
+    form.TimerGestionSerie->SetEnabled(false);
+    std::vector<QWidget*> expected;
+    for (const wizard::layout::Component* c : wizard::layout::kTabOrder) {
+      QWidget* w = window.findChild<QWidget*>(QString::fromUtf8(c->name));
+      if (w != nullptr && w->isVisible() && w->isEnabled()) expected.push_back(w);
+    }
+    ASSERT_FALSE(expected.empty()) << "step " << step;
+    expected.front()->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget*> visited{QApplication::focusWidget()};
+    for (std::size_t press = 0; press < expected.size(); ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited.push_back(QApplication::focusWidget());
+    }
+    expected.push_back(expected.front());
+    EXPECT_EQ(visited, expected) << "step " << step;
+    EXPECT_EQ(form.WizardStep, step);
+  }
+}
+
+// Every control a user can see has a name a screen reader speaks, in the language in force: the
+// buttons and text lines their own words, the list its step's prompt, the progress bar what it
+// measures, the pictures what they show, the step indicator what it is. Read back through Qt's
+// accessibility interface, which the desktop's screen reader reads (AT-SPI).
+TEST_F(WizardWindowTest, EveryControlHasANameAScreenReaderSpeaks) {
+  namespace layout = wizard::layout;
+  const struct {
+    int step;
+    const layout::Component* control;
+    const char* fr;
+    const char* en;
+  } names[] = {
+      {1, &layout::ListBoxSelectLangPort, "Selectionnez la langue de votre choix parmi la liste :",
+       "Select your language of choice among the list :"},
+      {1, &layout::Image1, "TALVIRE", "TALVIRE"},
+      {1, &layout::EditEtape, "Etape", "Step"},
+      {1, &layout::ButtonSuivant, "Suivant", "Next"},
+      {3, &layout::ImageConnectAppareilaPC, "Le cordon de connexion branché sur la télécommande",
+       "The serial cable plugged into the remote control"},
+      {4, &layout::ImageConnectAppareilaPC,
+       "La télécommande reliée à l'ordinateur par le cordon de connexion",
+       "The remote control connected to the computer by the serial cable"},
+      {5, &layout::ListBoxSelectLangPort, "Sélectionnez le port série connecté",
+       "Select serial port"},
+      {9, &layout::ProgressBarProgrammation, "Avancement de la mise à jour", "Update progression"},
+  };
+  for (LanguageIndex language : {0, 1}) {
+    ui::qt::WizardWindow window;
+    TFormMj& form = window.Form();
+    window.show();
+    form.SetLanguage(language);
+    auto nameOf = [](QWidget* w) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+      return accessible != nullptr ? accessible->text(QAccessible::Name).toStdString()
+                                   : std::string("(no accessible object)");
+    };
+    for (int step = 1; step <= 10; ++step) {
+      while (form.WizardStep < step) form.NextStep();
+      form.TimerGestionSerie->SetEnabled(false);
+      // The window's own controls (not the parts of a list, its viewport and scroll bars).
+      for (QWidget* w : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible()) continue;
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (label != nullptr && label->pixmap().isNull() && label->text().isEmpty())
+          continue;  // a line with nothing on it
+        EXPECT_NE(nameOf(w), "") << "step " << step << ", language " << language << ": "
+                                 << w->objectName().toStdString();
+      }
+      for (const auto& n : names) {
+        if (n.step != step) continue;
+        QWidget* w = window.findChild<QWidget*>(QString::fromUtf8(n.control->name));
+        ASSERT_NE(w, nullptr) << n.control->name;
+        EXPECT_EQ(nameOf(w), language == 0 ? n.fr : n.en)
+            << "step " << step << ": " << n.control->name;
+      }
+    }
+  }
+  TFormAPropos about;
+  QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(about.Image1);
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->text(QAccessible::Name).toStdString(), "TALVIRE");
+}
+
 TEST_F(WizardWindowTest, QuitClosesTheWindow) {
   ui::qt::WizardWindow window;
   TFormMj& form = window.Form();
@@ -269,6 +510,71 @@ TEST_F(WizardWindowTest, AboutLinksGoToTheDesktopsBrowserAndMailProgram) {
   // The mail program gets the address itself, not a blank (%20) in front of it.
   EXPECT_EQ(catcher.urls[1].toString(QUrl::FullyEncoded).toStdString(),
             "mailto:support@talvire.example");
+}
+
+// The links by the keyboard: Tab goes from Ok to the web line, the mail line and back to Ok; the
+// link that has the keyboard shows the focus rectangle; Return and Space open it and leave the
+// dialog open (Return is not Ok's there); Return on Ok closes it.
+TEST_F(WizardWindowTest, AboutLinksTakeTheKeyboard) {
+  UrlCatcher catcher;
+  for (const char* scheme : {"https", "mailto"})
+    QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+  TFormAPropos about;
+  about.show();
+  about.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+  about.ButtonOk->setFocus();
+  const QImage unfocused = about.LabelNomSite->grab().toImage();
+  std::vector<QWidget*> focusSeen{QApplication::focusWidget()};
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  focusSeen.push_back(QApplication::focusWidget());
+  const QImage focused = about.LabelNomSite->grab().toImage();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(about.isVisible()) << "Return on a link closed the dialog";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  focusSeen.push_back(QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  focusSeen.push_back(QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(about.isVisible());
+  for (const char* scheme : {"https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+  EXPECT_EQ(focusSeen, (std::vector<QWidget*>{about.ButtonOk, about.LabelNomSite, about.LabelMel,
+                                              about.ButtonOk}));
+  ASSERT_EQ(catcher.urls.size(), 2u);
+  EXPECT_EQ(catcher.urls[0].toString().toStdString(), "https://www.talvire.example/");
+  EXPECT_EQ(catcher.urls[1].toString(QUrl::FullyEncoded).toStdString(),
+            "mailto:support@talvire.example");
+  // The focus rectangle: the line drawn otherwise along its edge while it has the keyboard.
+  ASSERT_EQ(focused.size(), unfocused.size());
+  int edgeChanged = 0;
+  for (int y : {0, focused.height() - 1})
+    for (int x = 0; x < focused.width(); ++x)
+      edgeChanged += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+  EXPECT_GT(edgeChanged, focused.width() / 4) << "no focus rectangle along the edges";
+}
+
+// The links take the palette's colour for links, which follows the desktop's theme (a
+// high-contrast one included); the other lines the window text's.
+TEST_F(WizardWindowTest, AboutLinksTakeThePalettesLinkColour) {
+  TFormAPropos about;
+  auto hasColour = [](QLabel* line, const QColor& colour) {
+    const QImage image = line->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasColour(about.LabelNomSite, about.palette().color(QPalette::Link)));
+  QPalette highContrast = about.palette();
+  highContrast.setColor(QPalette::Link, QColor(255, 255, 0));
+  highContrast.setColor(QPalette::Window, Qt::black);
+  highContrast.setColor(QPalette::WindowText, Qt::white);
+  about.setPalette(highContrast);
+  for (QLabel* link : {about.LabelNomSite, about.LabelMel})
+    EXPECT_TRUE(hasColour(link, QColor(255, 255, 0))) << link->text().toStdString();
+  EXPECT_FALSE(hasColour(about.LabelAdresse, QColor(255, 255, 0)));
+  EXPECT_TRUE(hasColour(about.LabelAdresse, Qt::white));
 }
 
 }  // namespace

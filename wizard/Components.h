@@ -2,7 +2,8 @@
 // The components of the wizard window as the wizard's logic sees them: small interfaces with only
 // what the wizard uses. Each front end (Qt on Linux, native controls on Windows, an in-memory one
 // for tests) implements them over its own controls. Every text crossing them is UTF-8; a front
-// end converts where its toolkit wants another encoding.
+// end converts where its toolkit wants another encoding. Labels and buttons are named for a
+// screen reader by their own text; the controls without words of their own are given a name.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,6 +56,8 @@ class EditBox {
  public:
   virtual ~EditBox() = default;
   virtual void SetText(const std::string& text) = 0;
+  // The name a screen reader speaks for it (its text is its value).
+  virtual void SetAccessibleName(const std::string& name) = 0;
 };
 
 // A list box with one selected entry at most. Changes made through this interface never reach
@@ -76,6 +79,8 @@ class ListBox {
   virtual void SetGeometry(const Rect& rect) = 0;
   // Runs when the user changes the selection (a click, the keys); never for SetSelectedIndex.
   virtual void SetOnUserSelect(Handler handler) = 0;
+  // The name a screen reader speaks for it: the prompt of the step that shows it.
+  virtual void SetAccessibleName(const std::string& name) = 0;
 };
 
 class ProgressBar {
@@ -88,6 +93,8 @@ class ProgressBar {
   virtual int Position() const = 0;
   virtual void SetSmooth(bool smooth) = 0;  // one smooth bar, or segments
   virtual void SetVisible(bool visible) = 0;
+  // The name a screen reader speaks for it: what it measures.
+  virtual void SetAccessibleName(const std::string& name) = 0;
 };
 
 // A picture drawn at its own size from its top-left corner and never scaled: a control narrower
@@ -98,6 +105,8 @@ class Picture {
   virtual void SetVisible(bool visible) = 0;
   virtual int Width() const = 0;
   virtual void SetWidth(int width) = 0;
+  // The name a screen reader speaks for it: what it shows.
+  virtual void SetAccessibleName(const std::string& name) = 0;
 };
 
 // The front end's periodic timer: Start (re)starts it with a period, every tick keeping the

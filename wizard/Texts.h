@@ -248,6 +248,20 @@ inline constexpr TextPair DlgRefusedDeviceType{
     "This version of is not for this device.Do you want updating another %s?"};
 inline constexpr const char* DlgRefusedDeviceTypeArgs = "%s";
 
+// ---- Names a screen reader speaks ---------------------------------------------------------
+// For the controls that show no words of their own; the list takes its step's prompt instead
+// (Step1Line3, Step5Line2). Never shown on screen.
+inline constexpr TextPair NameStepIndicator{"Etape", "Step"};
+inline constexpr TextPair NameProgress{"Avancement de la mise à jour", "Update progression"};
+// The maker's banner shows its name.
+inline constexpr TextPair NameBanner{maker::Name, maker::Name};
+// The connection picture: its left half on step 3, the whole of it on step 4.
+inline constexpr TextPair NameCablePlugged{"Le cordon de connexion branché sur la télécommande",
+                                           "The serial cable plugged into the remote control"};
+inline constexpr TextPair NameCableToComputer{
+    "La télécommande reliée à l'ordinateur par le cordon de connexion",
+    "The remote control connected to the computer by the serial cable"};
+
 // ---- About dialog -------------------------------------------------------------------------
 inline constexpr TextPair AboutCaption{"A propos de la mise à jour", "About update"};
 inline constexpr TextPair AboutOk{"&Ok", "&Ok"};

@@ -42,6 +42,7 @@ TFormMj::TFormMj(wizard::Toolkit& kit)
   PortList = portList_.get();
   ConnectImageWidth = ImageConnectAppareilaPC->Width();
   RefreshPortList();
+  NameControls();
   ShowStep1();
   TimerGestionSerie->SetEnabled(true);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "link/Com_p03.h"
+#include "platform/StayAwake.h"
 #include "update/PortList.h"
 #include "update/Session.h"
 #include "wizard/Components.h"
@@ -119,13 +120,22 @@ class TFormMj {
   void AskAnotherTry(const std::string& text, wizard::DialogKind kind);
   void CloseLink();
   void CloseWindow();
+  // Keeps the computer awake from the first call to the end of the update (on), or lets it sleep
+  // again (off).
+  void KeepAwake(bool on);
   std::string Text(const TextPair& pair) const;
   std::string Format(const TextPair& pair) const;  // every %s receives the device name
   void SetStepIndicator();
+  std::string WindowTitle() const;  // "Mise à jour V1.5 de votre Télécommande ORB42TLX"
   void SetWindowTitleAndLine1();
   void SetRemarkProgress();
+  // The names a screen reader speaks for the controls without words of their own, in the
+  // language in force (steps 1 and 5 name the list by their prompt, steps 3 and 4 the connection
+  // picture by the part of it they show).
+  void NameControls();
 
   wizard::TimerDriver& timerDriver_;
   wizard::PeriodicTimer timer_;
   std::unique_ptr<::PortList> portList_;
+  std::unique_ptr<platform::StayAwake> awake_;
 };

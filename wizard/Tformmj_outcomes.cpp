@@ -27,9 +27,19 @@ bool TFormMj::HandleMessage(int message, std::intptr_t wParam) {
   }
 }
 
+// The update is over, whatever its outcome: the computer may sleep again.
 void TFormMj::CloseLink() {
   Link.Disconnect();
   Link.Close();
+  KeepAwake(false);
+}
+
+void TFormMj::KeepAwake(bool on) {
+  if (!on) {
+    awake_.reset();
+  } else if (!awake_) {
+    awake_ = std::make_unique<platform::StayAwake>("orb42-update", WindowTitle().c_str());
+  }
 }
 
 void TFormMj::BackToStep4() {

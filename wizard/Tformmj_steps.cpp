@@ -19,11 +19,14 @@ void TFormMj::SetStepIndicator() {
       wizard::FormatText(txt::StepIndicator.Get(Language), {WizardStep, kStepCount}));
 }
 
+std::string TFormMj::WindowTitle() const {
+  return wizard::FormatText(txt::WindowTitle.Get(Language),
+                            {static_cast<int>(loader::kNewVersionMajor),
+                             static_cast<int>(loader::kNewVersionMinor), CP03::DeviceName()});
+}
+
 void TFormMj::SetWindowTitleAndLine1() {
-  const std::string title =
-      wizard::FormatText(txt::WindowTitle.Get(Language),
-                         {static_cast<int>(loader::kNewVersionMajor),
-                          static_cast<int>(loader::kNewVersionMinor), CP03::DeviceName()});
+  const std::string title = WindowTitle();
   window->SetTitle(title);
   LabelLigne1->SetText(title);
 }
@@ -34,10 +37,12 @@ void TFormMj::SetRemarkProgress() {
   LabelBarreProgression->SetText(wizard::FormatText(txt::Progress.Get(Language), {share}));
 }
 
+// The list is shown at the end and not hidden first: hidden and shown again, it would lose the
+// keyboard each time the arrow keys choose a language in it, since choosing one sets up step 1
+// again.
 void TFormMj::ShowStep1() {
   SetStepIndicator();
   ButtonPrecedant->SetEnabled(false);
-  ListBoxSelectLangPort->SetVisible(false);
   ImageConnectAppareilaPC->SetVisible(false);
   LabelTitreEtape->SetText(Format(txt::Step1Title));
   SetWindowTitleAndLine1();
@@ -50,6 +55,7 @@ void TFormMj::ShowStep1() {
   const std::string prompt = Text(txt::Step1Line3);
   LabelLigne3->SetText(prompt);
   LabelLigne3->SetVisible(true);
+  ListBoxSelectLangPort->SetAccessibleName(prompt);  // the list answers the prompt
   LabelLigne4->SetVisible(false);
   LabelLigne5->SetVisible(false);
   LabelBarreProgression->SetText(Text(txt::Remark));
@@ -120,6 +126,7 @@ void TFormMj::ShowStep3() {
   LabelLigne5->SetVisible(false);
   // Only the left half shows: the device with the cable plugged in.
   ImageConnectAppareilaPC->SetWidth(ConnectImageWidth / 2);
+  ImageConnectAppareilaPC->SetAccessibleName(Text(txt::NameCablePlugged));
   ButtonPrecedant->SetEnabled(true);
   ImageConnectAppareilaPC->SetVisible(true);
   ListBoxSelectLangPort->SetVisible(false);
@@ -129,6 +136,7 @@ void TFormMj::ShowStep4() {
   SetStepIndicator();
   LabelTitreEtape->SetText(Format(txt::Step4Title));
   ImageConnectAppareilaPC->SetWidth(ConnectImageWidth);
+  ImageConnectAppareilaPC->SetAccessibleName(Text(txt::NameCableToComputer));
   LabelLigne1->SetText(Text(txt::Step4Line1));
   LabelLigne1->SetVisible(true);
   LabelLigne2->SetVisible(false);
@@ -145,6 +153,7 @@ void TFormMj::ShowStep4() {
   ButtonQuitter->SetEnabled(true);
   ButtonQuitter->SetText(Text(txt::CaptionQuit));
   ListBoxSelectLangPort->SetVisible(false);
+  KeepAwake(false);  // no device is worked on here, after a failure or for the next device
 }
 
 void TFormMj::ShowStep5() {
@@ -155,6 +164,7 @@ void TFormMj::ShowStep5() {
   LabelLigne2->SetFontStyle(FontStyle::Plain);
   LabelLigne2->SetText(Text(txt::Step5Line2));
   LabelLigne2->SetVisible(true);
+  ListBoxSelectLangPort->SetAccessibleName(Text(txt::Step5Line2));  // the list answers the prompt
   LabelLigne3->SetVisible(false);
   LabelLigne4->SetVisible(false);
   LabelLigne5->SetVisible(false);
@@ -206,6 +216,7 @@ void TFormMj::ShowStep6() {
   LabelBarreProgression->SetVisible(false);
   ProgressBarProgrammation->SetVisible(false);
   ButtonQuitter->SetEnabled(true);
+  KeepAwake(false);  // Cancel on step 7: nothing is called any more
 }
 
 void TFormMj::ShowStep7() {
@@ -229,6 +240,7 @@ void TFormMj::ShowStep7() {
   const int row = ListBoxSelectLangPort->SelectedIndex();
   PortIndex = PortIndexFromEntry(row >= 0 ? ListBoxSelectLangPort->ItemText(row) : std::string());
   Link.SetPortIndex(PortIndex);
+  KeepAwake(true);  // from the first call to the end of the update
   TimerGestionSerie->SetInterval(2250);
   TimerGestionSerie->SetEnabled(true);
   ListBoxSelectLangPort->SetVisible(false);
@@ -346,5 +358,13 @@ void TFormMj::PreviousStep() {
 void TFormMj::SetLanguage(LanguageIndex n) {
   if (n == Language || n < 0 || n > 1) return;
   Language = n;
+  NameControls();
   RunStepSetUp(WizardStep);
+}
+
+void TFormMj::NameControls() {
+  EditEtape->SetAccessibleName(Text(txt::NameStepIndicator));
+  ProgressBarProgrammation->SetAccessibleName(Text(txt::NameProgress));
+  Image1->SetAccessibleName(Text(txt::NameBanner));
+  ImageConnectAppareilaPC->SetAccessibleName(Text(txt::NameCableToComputer));
 }

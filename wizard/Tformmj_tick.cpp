@@ -85,6 +85,7 @@ void TFormMj::TickConnect() {
     TimerGestionSerie->SetEnabled(false);
     window->PostMessage(WM_CONNECT_FAILED, 0);
     Link.Close();
+    KeepAwake(false);
   }
   ProgressBarProgrammation->SetPosition(attempts);
   const double remaining = 30.0 - 1.5 * ProgressBarProgrammation->Position();
@@ -181,8 +182,10 @@ void TFormMj::TickRecord() {
   window->PostMessage(WM_STEP_DONE, 0);
 }
 
+// The device released and the port closed: the update is over, and the computer may sleep again.
 void TFormMj::TickFinish() {
   UpdateSession.GiveUp();
   UpdateSession.Advance();
   TimerGestionSerie->SetEnabled(false);
+  KeepAwake(false);
 }

@@ -42,6 +42,15 @@ add_test(NAME WineFlash.ListMarksTheBridge
                  "reg add HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM /v \\Device\\Silabser0 /d COM33 /f >nul && ${flash_windows} list")
 set_tests_properties(WineFlash.ListMarksTheBridge PROPERTIES
                      PASS_REGULAR_EXPRESSION "(^|\n)COM33 : TALVIRE\r?\n")
+# A bridge numbered above 100, as on a bench PC that has seen many adapters: COM150 is the port
+# the registry names and the port called, through --all as by its name.
+add_test(NAME WineFlash.PortAbove100IsTheOneCalled
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-sim --wine ${ORB42_WINE_RUN} --com 150
+                 --expect "call answered" --expect "no program word written" ${ORB42_LOADER_SIM}
+                 --no-pacing --switch-on-delay 0 --events -- cmd /c
+                 "reg add HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM /v \\Device\\Silabser0 /d COM150 /f >nul && ${flash_windows} info --all --wait 10 --lang en && ${flash_windows} info COM150 --wait 10 --lang en")
+set_tests_properties(WineFlash.PortAbove100IsTheOneCalled PROPERTIES
+                     PASS_REGULAR_EXPRESSION "COM150.*serial number 312000001.*COM150.*serial number 312000001")
 # A port that refuses the line settings (the simulator's pty without the parity shim, as a
 # virtual COM port refuses SetCommState): the error is named and the status is 6, at once.
 add_test(NAME WineFlash.RefusedLineSettingsAreNamed
@@ -79,7 +88,8 @@ set_tests_properties(WineFlash.UpdateAt115200 WineFlash.InfoWritesNothing
                      WineFlash.ListMarksTheBridge WineFlash.RefusedLineSettingsAreNamed
                      WineFlash.SystemMessagesAreUtf8 WineFlash.DevicePathAndRecords
                      WineFlash.LogInAFolderOutsideTheCodePage WineFlash.HelpSaysWhatAppliesOnWindows
-                     PROPERTIES ${ORB42_WINE_TEST_PROPERTIES} TIMEOUT 300)
+                     WineFlash.PortAbove100IsTheOneCalled PROPERTIES ${ORB42_WINE_TEST_PROPERTIES}
+                     TIMEOUT 300)
 
 # orb42-flash's words for what Windows answers: a cable pulled out during a run, the system's
 # messages in French or in English whatever Windows' own language.

@@ -10,8 +10,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <oleacc.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -672,6 +675,180 @@ TEST_F(WindowOnWine, ReturnAndMnemonicsPressTheButtons) {
   EXPECT_TRUE(IsWindow(window.Handle()));
 }
 
+// The control that has the keyboard, as Windows tells it to anyone who asks (a screen reader, a
+// focus probe).
+HWND KeyboardFocus() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetCurrentThreadId(), &info) ? info.hwndFocus : nullptr;
+}
+
+// The keyboard never dies: whatever has it when the wizard moves on (the language chosen with the
+// arrows, Connect, steps 8 to 10, Yes, an outcome box closed), some visible, enabled control of
+// the window has it afterwards, so that Tab and Return go on working. A control that loses it
+// hands it on as Tab would.
+TEST_F(WindowOnWine, TheKeyboardFocusNeverDies) {
+  namespace layout = wizard::layout;
+  enum class Act { Down, Up, Return, AltC, AltS, StepDone, LinkFailedBoxYes, ConnectFailedBoxOk };
+  struct Row {
+    const char* name;
+    int fromStep;
+    const layout::Component* focused;
+    std::vector<Act> acts;
+    int stepAfter;
+    const layout::Component* focusAfter;  // nullptr: any control that can take it
+    int languageAfter = 0;
+  } rows[] = {
+      {"Down in the language list",
+       1,
+       &layout::ListBoxSelectLangPort,
+       {Act::Down},
+       1,
+       &layout::ListBoxSelectLangPort,
+       1},
+      {"Down and Up in the language list",
+       1,
+       &layout::ListBoxSelectLangPort,
+       {Act::Down, Act::Up},
+       1,
+       &layout::ListBoxSelectLangPort,
+       0},
+      {"Alt+S from the port list", 5, &layout::ListBoxSelectLangPort, {Act::AltS}, 6, nullptr},
+      {"Connect with Return", 6, &layout::ButtonSuivant, {Act::Return}, 7, &layout::ButtonAPropos},
+      {"Connect with Alt+C", 6, &layout::ButtonSuivant, {Act::AltC}, 7, nullptr},
+      {"step 8 with Quit focused",
+       7,
+       &layout::ButtonQuitter,
+       {Act::StepDone},
+       8,
+       &layout::ButtonAPropos},
+      {"step 8 with Cancel focused",
+       7,
+       &layout::ButtonPrecedant,
+       {Act::StepDone},
+       8,
+       &layout::ButtonAPropos},
+      {"step 9 reached", 8, &layout::ButtonAPropos, {Act::StepDone}, 9, &layout::ButtonAPropos},
+      {"step 10 reached", 9, &layout::ButtonAPropos, {Act::StepDone}, 10, &layout::ButtonAPropos},
+      {"Yes on step 10 with Return",
+       10,
+       &layout::ButtonPrecedant,
+       {Act::Return},
+       4,
+       &layout::ButtonPrecedant},
+      {"a failure box closed with Yes",
+       9,
+       &layout::ButtonAPropos,
+       {Act::LinkFailedBoxYes},
+       4,
+       nullptr},
+      {"the connection-failed box closed",
+       7,
+       &layout::ButtonQuitter,
+       {Act::ConnectFailedBoxOk},
+       4,
+       nullptr},
+  };
+  for (const Row& r : rows) {
+    WizardWindow window;
+    TFormMj& form = window.Form();
+    const wintest::ControlHandles h{window};
+    window.Show();
+    WalkTo(form, r.fromStep);
+    HWND focused = h(*r.focused);
+    ASSERT_TRUE(IsWindowVisible(focused) && IsWindowEnabled(focused)) << r.name;
+    SetFocus(focused);
+    ASSERT_EQ(KeyboardFocus(), focused) << r.name;
+    for (Act act : r.acts) {
+      const int step = form.WizardStep;
+      std::optional<ui::win32::DialogHandler> realBoxes;  // the script's, while a real box is up
+      auto box = [](const wchar_t* title) { return wintest::FindThreadWindow(L"#32770", title); };
+      auto press = [](HWND dialog, int button) {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+      };
+      switch (act) {
+        case Act::Down:
+          wintest::PostKey(KeyboardFocus(), VK_DOWN);
+          break;
+        case Act::Up:
+          wintest::PostKey(KeyboardFocus(), VK_UP);
+          break;
+        case Act::Return:
+          wintest::PostKey(KeyboardFocus(), VK_RETURN);
+          break;
+        case Act::AltC:
+          wintest::PostAltKey(KeyboardFocus(), L'c');
+          break;
+        case Act::AltS:
+          wintest::PostAltKey(KeyboardFocus(), L's');
+          break;
+        case Act::StepDone:
+          window.PostMessage(WM_STEP_DONE, 0);
+          break;
+        case Act::LinkFailedBoxYes:
+        case Act::ConnectFailedBoxOk:
+          // The real box: closing it gives the window back its keys.
+          realBoxes = ui::win32::SetDialogHandler({});
+          wintest::WhenWindowAppears(
+              [&] { return box(L"Error"); },
+              [&](HWND found) { press(found, act == Act::ConnectFailedBoxOk ? IDOK : IDYES); });
+          if (act == Act::ConnectFailedBoxOk)
+            window.PostMessage(WM_CONNECT_FAILED, 0);
+          else
+            window.PostMessage(WM_LINK_FAILED, 100002);
+          break;
+      }
+      const bool arrow = act == Act::Down || act == Act::Up;
+      PumpUntil(
+          window.Handle(),
+          [&] {
+            return arrow ? form.Language == (act == Act::Down ? 1 : 0) : form.WizardStep != step;
+          },
+          5000);
+      form.TimerGestionSerie->SetEnabled(false);  // no device here
+      PumpFor(window.Handle(), 100);              // the box's end settles
+      if (realBoxes) ui::win32::SetDialogHandler(std::move(*realBoxes));
+    }
+    EXPECT_EQ(form.WizardStep, r.stepAfter) << r.name;
+    EXPECT_EQ(form.Language, r.languageAfter) << r.name;
+    HWND focus = KeyboardFocus();
+    EXPECT_TRUE(focus != nullptr && IsChild(window.Handle(), focus) && IsWindowVisible(focus) &&
+                IsWindowEnabled(focus))
+        << r.name << ": the keyboard is with " << focus;
+    if (r.focusAfter != nullptr) {
+      EXPECT_EQ(focus, h(*r.focusAfter)) << r.name << ": " << ui::win32::Narrow(TextOf(focus));
+    }
+  }
+}
+
+// Tab goes through every control that can take the keyboard on each step, in the window's order,
+// and comes round to the first again.
+TEST_F(WindowOnWine, TabVisitsEveryVisibleControlOfEveryStep) {
+  WizardWindow window;
+  TFormMj& form = window.Form();
+  window.Show();
+  for (int step = 1; step <= 10; ++step) {
+    WalkTo(form, step);
+    std::vector<HWND> expected;
+    for (HWND child = GetWindow(window.Handle(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+      if ((Style(child) & WS_TABSTOP) && IsWindowVisible(child) && IsWindowEnabled(child))
+        expected.push_back(child);
+    ASSERT_FALSE(expected.empty()) << "step " << step;
+    SetFocus(expected.front());
+    std::vector<HWND> visited{KeyboardFocus()};
+    for (std::size_t press = 0; press < expected.size(); ++press) {
+      wintest::PostKey(KeyboardFocus(), VK_TAB);
+      PumpFor(window.Handle(), 30);
+      visited.push_back(KeyboardFocus());
+    }
+    expected.push_back(expected.front());
+    EXPECT_EQ(visited, expected) << "step " << step;
+    EXPECT_EQ(form.WizardStep, step);
+  }
+}
+
 // Only the user's own changes of the selection reach the click handler, and the user cannot
 // empty it: a click in the empty part, Ctrl+click or Ctrl+Space on the selected entry leave it.
 TEST_F(WindowOnWine, TheListTakesOnlyTheUsersChangesAndKeepsOneSelected) {
@@ -721,6 +898,84 @@ TEST_F(WindowOnWine, TheListTakesOnlyTheUsersChangesAndKeepsOneSelected) {
   EXPECT_EQ(form.PortIndex, 32);  // COM33
   form.ButtonSuivantClick();
   EXPECT_EQ(form.WizardStep, 6);
+}
+
+// ---- Names a screen reader speaks ----------------------------------------------------------
+
+// The name a screen reader gets for a control, through the system's accessibility (oleacc), as it
+// asks for it: the control's accessible object, then its name.
+std::wstring AccessibleNameOf(HWND control) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                        __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&accessible))))
+    return L"(no accessible object)";
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring out;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) out = name;
+  SysFreeString(name);
+  accessible->Release();
+  return out;
+}
+
+// Every control a user can see has a name a screen reader speaks, in the language in force: the
+// buttons and text lines their own words, the list its step's prompt (not the hidden line that
+// stands before it in the window's order), the progress bar what it measures, the pictures what
+// they show, the step indicator what it is.
+TEST_F(WindowOnWine, EveryControlHasANameAScreenReaderSpeaks) {
+  namespace layout = wizard::layout;
+  const struct {
+    int step;
+    const layout::Component* control;
+    const wchar_t* fr;
+    const wchar_t* en;
+  } names[] = {
+      {1, &layout::ListBoxSelectLangPort, L"Selectionnez la langue de votre choix parmi la liste :",
+       L"Select your language of choice among the list :"},
+      {1, &layout::Image1, L"TALVIRE", L"TALVIRE"},
+      {1, &layout::EditEtape, L"Etape", L"Step"},
+      {1, &layout::ButtonSuivant, L"Suivant", L"Next"},
+      {3, &layout::ImageConnectAppareilaPC, L"Le cordon de connexion branché sur la télécommande",
+       L"The serial cable plugged into the remote control"},
+      {4, &layout::ImageConnectAppareilaPC,
+       L"La télécommande reliée à l'ordinateur par le cordon de connexion",
+       L"The remote control connected to the computer by the serial cable"},
+      {5, &layout::ListBoxSelectLangPort, L"Sélectionnez le port série connecté",
+       L"Select serial port"},
+      {9, &layout::ProgressBarProgrammation, L"Avancement de la mise à jour",
+       L"Update progression"},
+  };
+  for (LanguageIndex language : {0, 1}) {
+    WizardWindow window;
+    TFormMj& form = window.Form();
+    const wintest::ControlHandles h{window};
+    form.SetLanguage(language);
+    for (int step = 1; step <= 10; ++step) {
+      WalkTo(form, step);
+      for (HWND child = GetWindow(window.Handle(), GW_CHILD); child != nullptr;
+           child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t windowClass[64] = {};
+        GetClassNameW(child, windowClass, 64);
+        const bool emptyLine = lstrcmpiW(windowClass, L"Static") == 0 && TextOf(child).empty();
+        if (!Visible(child) || emptyLine) continue;  // a line with nothing on it
+        EXPECT_NE(AccessibleNameOf(child), L"")
+            << "step " << step << ", language " << language << ": "
+            << ui::win32::Narrow(windowClass) << " " << GetDlgCtrlID(child);
+      }
+      for (const auto& n : names) {
+        if (n.step != step) continue;
+        EXPECT_EQ(AccessibleNameOf(h(*n.control)), language == 0 ? n.fr : n.en)
+            << "step " << step << ": " << n.control->name;
+      }
+    }
+  }
+  ui::win32::TFormAPropos about(nullptr);
+  EXPECT_EQ(AccessibleNameOf(about.Image1), L"TALVIRE");
+  EXPECT_EQ(AccessibleNameOf(about.ButtonOk), L"Ok");
+  EXPECT_EQ(AccessibleNameOf(about.LabelNomSite), L"Site : https://www.talvire.example/");
 }
 
 // ---- The About dialog -----------------------------------------------------------------------
@@ -869,6 +1124,159 @@ TEST_F(WindowOnWine, AboutLinksGoToTheShellAndTheWizardRunsOnBehind) {
   EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://www.talvire.example/",
                                                L"mailto:support@talvire.example"}));
   EXPECT_EQ(form.PortList->Count(), 3);
+}
+
+// The links by the keyboard: Tab goes from Ok to the web line, the mail line and back to Ok; the
+// link that has the keyboard shows the focus rectangle; Return and Space open it and leave the
+// dialog open (Return is not Ok's there); Return on Ok closes it.
+TEST_F(WindowOnWine, AboutLinksTakeTheKeyboard) {
+  WizardWindow window;
+  TFormMj& form = window.Form();
+  ui::win32::TFormAPropos about(window.Handle());
+  window.SetAboutDialog(&about);
+  window.Show();
+  form.TimerGestionSerie->SetEnabled(false);
+  std::vector<std::wstring> opened;
+  ui::win32::SetLinkOpener([&](const std::wstring& target) { opened.push_back(target); });
+  // What a line draws, as the system would have it painted.
+  auto drawn = [](HWND line) {
+    const wizard::Rect r = ui::win32::ControlRect(line);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, r.width, r.height);
+    const HGDIOBJ old = SelectObject(dc, canvas);
+    SendMessageW(line, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+  };
+  std::vector<HWND> focusSeen;
+  std::vector<COLORREF> siteUnfocused, siteFocused;
+  bool openAfterReturn = false;
+  // One step of the user a time, each once the last one has shown.
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  std::vector<Step> steps = {
+      {[&] { return about.IsShown(); },
+       [&] {
+         siteUnfocused = drawn(about.LabelNomSite);
+         focusSeen.push_back(GetFocus());
+         wintest::PostKey(GetFocus(), VK_TAB);
+       }},
+      {[&] { return GetFocus() == about.LabelNomSite; },
+       [&] {
+         focusSeen.push_back(GetFocus());
+         siteFocused = drawn(about.LabelNomSite);
+         wintest::PostKey(GetFocus(), VK_RETURN);
+       }},
+      {[&] { return opened.size() == 1; },
+       [&] {
+         openAfterReturn = about.IsShown();
+         wintest::PostKey(GetFocus(), VK_TAB);
+       }},
+      {[&] { return GetFocus() == about.LabelMel; },
+       [&] {
+         focusSeen.push_back(GetFocus());
+         wintest::PostKey(GetFocus(), VK_SPACE);
+       }},
+      {[&] { return opened.size() == 2; }, [&] { wintest::PostKey(GetFocus(), VK_TAB); }},
+      {[&] { return GetFocus() == about.ButtonOk; },
+       [&] {
+         focusSeen.push_back(GetFocus());
+         wintest::PostKey(GetFocus(), VK_RETURN);
+       }},
+  };
+  std::function<void(std::size_t)> run = [&](std::size_t i) {
+    if (i == steps.size()) return;
+    wintest::WhenWindowAppears([&, i] { return steps[i].ready() ? about.Handle() : nullptr; },
+                               [&, i](HWND) {
+                                 steps[i].act();
+                                 run(i + 1);
+                               },
+                               3000);
+  };
+  // Escape ends the dialog should a step never come, so that the test fails rather than waits.
+  SetTimer(nullptr, 0, 8000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (HWND dialog = wintest::FindThreadWindow(L"#32770"))
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  run(0);
+  form.ButtonAProposClick();  // returns when the dialog is closed
+  EXPECT_FALSE(about.IsShown());
+  EXPECT_EQ(focusSeen, (std::vector<HWND>{about.ButtonOk, about.LabelNomSite, about.LabelMel,
+                                          about.ButtonOk}));
+  EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://www.talvire.example/",
+                                               L"mailto:support@talvire.example"}));
+  EXPECT_TRUE(openAfterReturn) << "Return on a link closed the dialog";
+  // The focus rectangle: the line's edge drawn otherwise while it has the keyboard.
+  ASSERT_EQ(siteFocused.size(), siteUnfocused.size());
+  const int width = ui::win32::ControlRect(about.LabelNomSite).width;
+  int edgeChanged = 0;
+  for (int x = 0; x < width; ++x) edgeChanged += siteFocused[x] != siteUnfocused[x] ? 1 : 0;
+  EXPECT_GT(edgeChanged, width / 4) << "no focus rectangle along the top edge";
+}
+
+// The links take the system's colour for links (COLOR_HOTLIGHT), which a high-contrast theme
+// changes with the others, when it can be read on the dialog's face; Wine's own theme makes it a
+// light grey on a lighter grey, and the links then keep the blue they always had. The other lines
+// take the window text's colour. What is drawn is read back too.
+TEST_F(WindowOnWine, AboutLinksTakeTheSystemsLinkColour) {
+  WizardWindow window;
+  ui::win32::TFormAPropos about(window.Handle());
+  auto textColour = [&](HWND line) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(about.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(line));
+    const COLORREF colour = GetTextColor(dc);
+    DeleteDC(dc);
+    return colour;
+  };
+  auto pixelsOf = [](HWND line, COLORREF colour) {
+    const wizard::Rect r = ui::win32::ControlRect(line);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, r.width, r.height);
+    const HGDIOBJ old = SelectObject(dc, canvas);
+    SendMessageW(line, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    int count = 0;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) count += GetPixel(dc, x, y) == colour ? 1 : 0;
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return count;
+  };
+  const INT elements[] = {COLOR_HOTLIGHT, COLOR_BTNFACE, COLOR_WINDOWTEXT};
+  COLORREF own[3];
+  for (int i = 0; i < 3; ++i) own[i] = GetSysColor(elements[i]);
+  const struct {
+    const char* theme;
+    COLORREF hotlight, face, text;
+    COLORREF link;
+  } themes[] = {
+      {"Windows' own", RGB(0, 102, 204), RGB(240, 240, 240), RGB(0, 0, 0), RGB(0, 102, 204)},
+      {"high contrast", RGB(255, 255, 0), RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 0)},
+      {"Wine's own", RGB(224, 224, 224), RGB(245, 245, 245), RGB(0, 0, 0), RGB(0, 0, 255)},
+  };
+  for (const auto& t : themes) {
+    const COLORREF colours[] = {t.hotlight, t.face, t.text};
+    ASSERT_TRUE(SetSysColors(3, elements, colours)) << t.theme;
+    for (HWND link : {about.LabelNomSite, about.LabelMel}) {
+      EXPECT_EQ(textColour(link), t.link) << t.theme;
+      EXPECT_GT(pixelsOf(link, t.link), 20) << t.theme << ": the link is not drawn in its colour";
+    }
+    EXPECT_EQ(textColour(about.LabelAdresse), t.text) << t.theme;
+  }
+  SetSysColors(3, elements, own);
 }
 
 // ---- Start-up

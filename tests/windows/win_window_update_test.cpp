@@ -18,14 +18,15 @@
 
 namespace {
 
-// The window shown, the simulator's bridge on COM33 in the serial-device map, and the user
-// through to step 7 with Connect.
+// The window shown, the simulator's bridge in the serial-device map (on COM33, or the port
+// Com() names), and the user through to step 7 with Connect.
 class WindowOnStep7 : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  virtual const char* Com() const { return "COM33"; }
   void SetUp() override {
     ASSERT_TRUE(wintest::HaveDisplay()) << "with-sim --needs-display runs this only with a display";
-    wintest::WriteSerialPorts({{"\\Device\\Silabser0", "COM33"}});
+    wintest::WriteSerialPorts({{"\\Device\\Serial0", "COM1"}, {"\\Device\\Silabser0", Com()}});
     window_ = std::make_unique<ui::win32::WizardWindow>();
     TFormMj& form = window_->Form();
     window_->Show();
@@ -44,6 +45,10 @@ class WindowOnStep7 : public ::testing::Test {
 
 class UpdateThroughTheWindow : public WindowOnStep7 {};
 class RefusedLineSettings : public WindowOnStep7 {};
+// A bridge numbered above 100, as on a PC that has seen many adapters (with-sim --com 150).
+class PortAbove100 : public WindowOnStep7 {
+  const char* Com() const override { return "COM150"; }
+};
 
 TEST_F(UpdateThroughTheWindow, TheEndRecordsMessageComesBeforeTheNextTick) {
   ui::win32::WizardWindow& window = *window_;
@@ -108,6 +113,22 @@ TEST_F(RefusedLineSettings, TheWizardGivesUpAfterItsTwentyCalls) {
   EXPECT_NE(dialogs.Shown()[0].text.find("Echec"), std::string::npos) << dialogs.Shown()[0].text;
   EXPECT_EQ(form.WizardStep, 4);
   EXPECT_EQ(form.ProgressBarProgrammation->Position(), 20);
+}
+
+// The port that step 5 offers is the port called: the device behind COM150 answers the first
+// call, and the wizard goes on to its checks.
+TEST_F(PortAbove100, TheWizardCallsThePortTheListOffered) {
+  ui::win32::WizardWindow& window = *window_;
+  TFormMj& form = window.Form();
+  const int row = form.ListBoxSelectLangPort->SelectedIndex();
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(form.ListBoxSelectLangPort->ItemText(row), "COM150 : TALVIRE");
+  EXPECT_STREQ(form.Link.PortName(), "\\\\.\\COM150");
+  wintest::PumpUntil(
+      window.Handle(), [&] { return form.WizardStep == 8; }, 15000);
+  form.TimerGestionSerie->SetEnabled(false);
+  EXPECT_EQ(form.WizardStep, 8) << "the device behind COM150 did not answer";
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 }  // namespace

@@ -62,13 +62,16 @@ class MemoryButton final : public wizard::Button {
   wizard::Handler onClick_;
 };
 
+// Each control without words of its own keeps the name a screen reader would speak for it.
 class MemoryEditBox final : public wizard::EditBox {
  public:
   void SetText(const std::string& text) override { text_ = text; }
+  void SetAccessibleName(const std::string& name) override { name_ = name; }
   const std::string& Text() const { return text_; }
+  const std::string& AccessibleName() const { return name_; }
 
  private:
-  std::string text_;
+  std::string text_, name_;
 };
 
 class MemoryListBox final : public wizard::ListBox {
@@ -85,6 +88,8 @@ class MemoryListBox final : public wizard::ListBox {
   wizard::Rect Geometry() const override { return rect_; }
   void SetGeometry(const wizard::Rect& rect) override { rect_ = rect; }
   void SetOnUserSelect(wizard::Handler handler) override { onSelect_ = std::move(handler); }
+  void SetAccessibleName(const std::string& name) override { name_ = name; }
+  const std::string& AccessibleName() const { return name_; }
   // The user picks an entry (a click or the arrow keys); -1 is refused, as the list never lets
   // the user empty its selection. The handler runs when the selection changed.
   void Pick(int row);
@@ -106,6 +111,7 @@ class MemoryListBox final : public wizard::ListBox {
   bool sortsItself_ = false;
   int loads_ = 0;
   wizard::Handler onSelect_;
+  std::string name_;
 };
 
 class MemoryProgressBar final : public wizard::ProgressBar {
@@ -118,6 +124,8 @@ class MemoryProgressBar final : public wizard::ProgressBar {
   int Position() const override { return position_; }
   void SetSmooth(bool smooth) override { smooth_ = smooth; }
   void SetVisible(bool visible) override { visible_ = visible; }
+  void SetAccessibleName(const std::string& name) override { name_ = name; }
+  const std::string& AccessibleName() const { return name_; }
   int Minimum() const { return minimum_; }
   bool Smooth() const { return smooth_; }
   bool Visible() const { return visible_; }
@@ -126,6 +134,7 @@ class MemoryProgressBar final : public wizard::ProgressBar {
   int minimum_ = 0, maximum_ = 100, position_ = 0;
   bool smooth_ = false;
   bool visible_ = false;  // hidden at start
+  std::string name_;
 };
 
 class MemoryPicture final : public wizard::Picture {
@@ -134,11 +143,14 @@ class MemoryPicture final : public wizard::Picture {
   void SetVisible(bool visible) override { visible_ = visible; }
   int Width() const override { return width_; }
   void SetWidth(int width) override { width_ = width; }
+  void SetAccessibleName(const std::string& name) override { name_ = name; }
   bool Visible() const { return visible_; }
+  const std::string& AccessibleName() const { return name_; }
 
  private:
   int width_;
   bool visible_ = true;
+  std::string name_;
 };
 
 class MemoryTimerDriver final : public wizard::TimerDriver {

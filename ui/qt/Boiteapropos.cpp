@@ -3,11 +3,16 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QUrl>
+#include <functional>
 
 #include "assets/Pictures.h"
 #include "ui/qt/WizardFont.h"
@@ -25,19 +30,50 @@ QLabel* MakeContactLine(QWidget* parent, const wizard::layout::about::Line& line
   return label;
 }
 
-// Web and mail lines: blue, underlined, 13 pixels high, with a hand cursor.
-QLabel* MakeLinkLine(QWidget* parent, const wizard::layout::about::Line& line, const char* text) {
-  QLabel* label = MakeContactLine(parent, line, text);
-  QFont font = WizardFont(wizard::layout::about::kLinkFontPixels);
-  font.setUnderline(true);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, Qt::blue);
-  label->setPalette(palette);
-  label->setCursor(Qt::PointingHandCursor);
-  label->adjustSize();
-  return label;
-}
+// A contact line that is a link: underlined, 13 pixels high, in the palette's colour for links
+// (which follows the desktop's theme, a high-contrast one included), with a hand cursor. A click
+// opens it; Tab reaches it after Ok, Return, Enter and Space open it, and it shows the style's
+// focus rectangle while it has the keyboard.
+class LinkLine : public QLabel {
+ public:
+  LinkLine(QWidget* parent, const wizard::layout::about::Line& line, const char* text,
+           std::function<void()> open)
+      : QLabel(QString::fromUtf8(text), parent), open_(std::move(open)) {
+    setTextFormat(Qt::PlainText);
+    QFont font = WizardFont(wizard::layout::about::kLinkFontPixels);
+    font.setUnderline(true);
+    setFont(font);
+    setForegroundRole(QPalette::Link);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    move(line.left, line.top);
+    adjustSize();
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return QLabel::mouseReleaseEvent(event);
+    open_();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+      return QLabel::keyPressEvent(event);
+    if (!event->isAutoRepeat()) open_();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.backgroundColor = palette().color(backgroundRole());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
+
+ private:
+  std::function<void()> open_;
+};
 
 }  // namespace
 
@@ -62,16 +98,16 @@ TFormAPropos::TFormAPropos(QWidget* owner) : QDialog(owner) {
   const QImage banner = AboutBannerPicture();
   Image1->setPixmap(QPixmap::fromImage(
       banner.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  Image1->setAccessibleName(QString::fromUtf8(txt::NameBanner.fr));  // the maker's name
 
   LabelAdresse = MakeContactLine(this, about::LabelAdresse, maker::AddressLine.fr);
   LabelCodeVille = MakeContactLine(this, about::LabelCodeVille, maker::TownLine.fr);
   LabelPays = MakeContactLine(this, about::LabelPays, maker::Country.fr);
   LabelTelephone = MakeContactLine(this, about::LabelTelephone, maker::TelephoneLine.fr);
   LabelTelecopie = MakeContactLine(this, about::LabelTelecopie, maker::FaxLine.fr);
-  LabelNomSite = MakeLinkLine(this, about::LabelNomSite, maker::WebLine.fr);
-  LabelMel = MakeLinkLine(this, about::LabelMel, maker::MailLine.fr);
-  LabelNomSite->installEventFilter(this);
-  LabelMel->installEventFilter(this);
+  LabelNomSite =
+      new LinkLine(this, about::LabelNomSite, maker::WebLine.fr, [this] { LabelNomSiteClick(); });
+  LabelMel = new LinkLine(this, about::LabelMel, maker::MailLine.fr, [this] { LabelMelClick(); });
 
   Language = 0;
   setWindowTitle(QString::fromUtf8(txt::AboutCaption.fr));
@@ -93,35 +129,15 @@ void TFormAPropos::ButtonOkClick() {
 }
 
 void TFormAPropos::LabelNomSiteClick() {
-  BrowseInternet(QString::fromUtf8(maker::WebAddress));
+  BrowseInternet(QString::fromStdString(wizard::WebLinkTarget()));
 }
 
 void TFormAPropos::LabelMelClick() {
-  BrowseInternet(QString::fromUtf8(maker::MailLink));
+  BrowseInternet(QString::fromStdString(wizard::MailLinkTarget()));
 }
 
-// The system's default handler opens the address; a failure is not reported and the dialog
-// stays open. The mail link has always carried a blank after "mailto:", which would reach the
-// mail program as "%20" in front of the address: the address goes without it.
+// The system's default handler opens the address (the mail link without the blank it has always
+// carried after "mailto:", AboutLinks.h); a failure is not reported and the dialog stays open.
 void TFormAPropos::BrowseInternet(const QString& url) {
-  QString target = url;
-  const QString mailto = QStringLiteral("mailto:");
-  if (target.startsWith(mailto, Qt::CaseInsensitive))
-    target = mailto + target.mid(mailto.size()).trimmed();
-  QDesktopServices::openUrl(QUrl(target, QUrl::TolerantMode));
-}
-
-bool TFormAPropos::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (watched == LabelNomSite) {
-      LabelNomSiteClick();
-      return true;
-    }
-    if (watched == LabelMel) {
-      LabelMelClick();
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
+  QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
 }

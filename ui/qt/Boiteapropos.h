@@ -1,6 +1,7 @@
 #pragma once
-// The About dialog: the maker's banner and contact lines, with web and mail links. Its caption and
-// button follow the wizard's language; the contact lines stay French.
+// The About dialog: the maker's banner and contact lines, with web and mail links that the mouse
+// and the keyboard open. Its caption and button follow the wizard's language; the contact lines
+// stay French.
 #include <QDialog>
 
 #include "wizard/Texts.h"
@@ -29,9 +30,6 @@ class TFormAPropos : public QDialog {
   QLabel* LabelMel;
 
   LanguageIndex Language = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BrowseInternet(const QString& url);

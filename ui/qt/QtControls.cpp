@@ -13,7 +13,9 @@ wizard::Rect ToRect(const QRect& r) {
   return {r.left(), r.top(), r.width(), r.height()};
 }
 
+// The widget takes the component's name too, for whoever looks for it by name.
 void Place(QWidget* widget, const wizard::layout::Component& c) {
+  widget->setObjectName(QString::fromUtf8(c.name));
   widget->setGeometry(c.rect.left, c.rect.top, c.rect.width, c.rect.height);
 }
 

@@ -60,6 +60,7 @@ class QtEditBox final : public wizard::EditBox {
  public:
   QtEditBox(QWidget* parent, const wizard::layout::Component& c);
   void SetText(const std::string& text) override;
+  void SetAccessibleName(const std::string& name) override;
   QLineEdit* widget() const { return edit_; }
 
  private:
@@ -82,6 +83,7 @@ class QtListBox final : public wizard::ListBox {
   wizard::Rect Geometry() const override;
   void SetGeometry(const wizard::Rect& rect) override;
   void SetOnUserSelect(wizard::Handler handler) override { onSelect_ = std::move(handler); }
+  void SetAccessibleName(const std::string& name) override;
   QListWidget* widget() const { return list_; }
   // Sorted is only recorded: the wizard adds the ports in their order already.
   bool Sorted() const { return sorted_; }
@@ -103,6 +105,7 @@ class QtProgressBar final : public wizard::ProgressBar {
   int Position() const override;
   void SetSmooth(bool smooth) override;
   void SetVisible(bool visible) override;
+  void SetAccessibleName(const std::string& name) override;
   QProgressBar* widget() const { return bar_; }
   bool Smooth() const { return smooth_; }
 
@@ -120,6 +123,7 @@ class QtPicture final : public wizard::Picture {
   void SetVisible(bool visible) override;
   int Width() const override;
   void SetWidth(int width) override;
+  void SetAccessibleName(const std::string& name) override;
   QLabel* widget() const { return picture_; }
 
  private:

@@ -17,4 +17,8 @@ void QtEditBox::SetText(const std::string& text) {
   edit_->setText(ToQt(text));
 }
 
+void QtEditBox::SetAccessibleName(const std::string& name) {
+  edit_->setAccessibleName(ToQt(name));
+}
+
 }  // namespace ui::qt

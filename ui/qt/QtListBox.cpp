@@ -78,4 +78,8 @@ void QtListBox::SetGeometry(const wizard::Rect& r) {
   list_->setGeometry(r.left, r.top, r.width, r.height);
 }
 
+void QtListBox::SetAccessibleName(const std::string& name) {
+  list_->setAccessibleName(ToQt(name));
+}
+
 }  // namespace ui::qt

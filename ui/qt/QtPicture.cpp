@@ -31,4 +31,8 @@ void QtPicture::SetWidth(int width) {
   picture_->resize(width, picture_->height());
 }
 
+void QtPicture::SetAccessibleName(const std::string& name) {
+  picture_->setAccessibleName(ToQt(name));
+}
+
 }  // namespace ui::qt

@@ -47,4 +47,8 @@ void QtProgressBar::SetVisible(bool visible) {
   bar_->setVisible(visible);
 }
 
+void QtProgressBar::SetAccessibleName(const std::string& name) {
+  bar_->setAccessibleName(ToQt(name));
+}
+
 }  // namespace ui::qt

@@ -1,7 +1,12 @@
 #include "ui/win32/AboutDialog.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Pictures.h"
 #include "ui/win32/Utf.h"
@@ -57,6 +62,92 @@ HWND MakeLine(HWND dialog, const about::Line& line, const char* text, HFONT font
   return label;
 }
 
+// How light a colour is to the eye (sRGB relative luminance, 0 to 1), and how far apart two
+// colours are for reading one on the other (1 to 21; text wants 4.5).
+double Luminance(COLORREF colour) {
+  auto channel = [](int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour)) +
+         0.0722 * channel(GetBValue(colour));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The system's colour for links (COLOR_HOTLIGHT, which a high-contrast theme sets too), when it
+// can be read on the dialog's face. Wine's own theme makes it a light grey on a lighter grey
+// (224 on 245): the links then keep the blue they always had, or, should blue not be readable
+// either, the text's own colour.
+COLORREF LinkColour() {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (const COLORREF colour : {GetSysColor(COLOR_HOTLIGHT), RGB(0, 0, 255)})
+    if (Contrast(colour, face) >= 4.5) return colour;
+  return GetSysColor(COLOR_WINDOWTEXT);
+}
+
+// The links take the keyboard like any control of the dialog: Tab reaches them (WS_TABSTOP),
+// Return and Space open them, and the one that has the keyboard shows the focus rectangle (unless
+// the user has not touched the keyboard yet and Windows hides the cues). The dialog's keyboard
+// interface would take Return for its default button, Ok: the link asks for it itself.
+constexpr UINT_PTR kLinkSubclass = 1;
+
+bool OpensLink(WPARAM key) {
+  return key == VK_RETURN || key == VK_SPACE;
+}
+
+LRESULT CALLBACK LinkProc(HWND link, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                          DWORD_PTR) {
+  switch (message) {
+    case WM_GETDLGCODE: {
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      LRESULT code = DefSubclassProc(link, message, wParam, lParam);
+      // The key down and its character ('\r' and ' ' are VK_RETURN and VK_SPACE).
+      if (msg != nullptr && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) &&
+          OpensLink(msg->wParam))
+        code |= DLGC_WANTMESSAGE;
+      return code;
+    }
+    case WM_KEYDOWN:
+      if (!OpensLink(wParam)) break;
+      if ((lParam & (1 << 30)) == 0)  // not the key's repeat
+        SendMessageW(GetParent(link), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(link), STN_CLICKED),
+                     reinterpret_cast<LPARAM>(link));
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+      InvalidateRect(link, nullptr, TRUE);
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(link, &ps);
+      SendMessageW(link, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      EndPaint(link, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      const LRESULT drawn = DefSubclassProc(link, message, wParam, lParam);
+      const bool cuesHidden = (SendMessageW(link, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0;
+      if (GetFocus() == link && !cuesHidden) {
+        RECT r{};
+        GetClientRect(link, &r);
+        DrawFocusRect(reinterpret_cast<HDC>(wParam), &r);
+      }
+      return drawn;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(link, LinkProc, kLinkSubclass);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(link, message, wParam, lParam);
+}
+
 }  // namespace
 
 LinkOpener SetLinkOpener(LinkOpener opener) {
@@ -98,15 +189,20 @@ void TFormAPropos::CreateControls() {
   banner_ = std::make_unique<Win32Picture>(hwnd_, about::Image1, AboutBannerBitmap(),
                                            PicturePlacement::Fit);
   Image1 = banner_->handle();
+  SetAccessibleName(Image1, txt::NameBanner.fr);  // the maker's name
   LabelAdresse = MakeLine(hwnd_, about::LabelAdresse, maker::AddressLine.fr, font, kIdLine);
   LabelCodeVille = MakeLine(hwnd_, about::LabelCodeVille, maker::TownLine.fr, font, kIdLine);
   LabelPays = MakeLine(hwnd_, about::LabelPays, maker::Country.fr, font, kIdLine);
   LabelTelephone = MakeLine(hwnd_, about::LabelTelephone, maker::TelephoneLine.fr, font, kIdLine);
   LabelTelecopie = MakeLine(hwnd_, about::LabelTelecopie, maker::FaxLine.fr, font, kIdLine);
-  // The links: blue, underlined, 13 pixels high; SS_NOTIFY reports their clicks.
+  // The links: in the system's link colour, underlined, 13 pixels high; SS_NOTIFY reports their
+  // clicks, and they come after Ok for the Tab key.
   HFONT link = WizardFont(about::kLinkFontPixels, wizard::FontStyle::Plain, true);
-  LabelNomSite = MakeLine(hwnd_, about::LabelNomSite, maker::WebLine.fr, link, kIdWeb, SS_NOTIFY);
-  LabelMel = MakeLine(hwnd_, about::LabelMel, maker::MailLine.fr, link, kIdMail, SS_NOTIFY);
+  LabelNomSite =
+      MakeLine(hwnd_, about::LabelNomSite, maker::WebLine.fr, link, kIdWeb, SS_NOTIFY | WS_TABSTOP);
+  LabelMel =
+      MakeLine(hwnd_, about::LabelMel, maker::MailLine.fr, link, kIdMail, SS_NOTIFY | WS_TABSTOP);
+  for (HWND line : {LabelNomSite, LabelMel}) SetWindowSubclass(line, LinkProc, kLinkSubclass, 0);
 
   Language = 0;
   SetWindowTextW(hwnd_, Widen(txt::AboutCaption.fr).c_str());
@@ -201,7 +297,7 @@ INT_PTR TFormAPropos::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wParam);
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      SetTextColor(dc, IsLink(reinterpret_cast<HWND>(lParam)) ? RGB(0, 0, 255)
+      SetTextColor(dc, IsLink(reinterpret_cast<HWND>(lParam)) ? LinkColour()
                                                               : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
     }

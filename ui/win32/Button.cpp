@@ -17,10 +17,12 @@ void Win32Button::SetText(const std::string& caption) {
 }
 
 void Win32Button::SetVisible(bool visible) {
+  if (!visible) YieldFocus(hwnd_);
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void Win32Button::SetEnabled(bool enabled) {
+  if (!enabled) YieldFocus(hwnd_);
   EnableWindow(hwnd_, enabled);
 }
 

@@ -31,4 +31,11 @@ std::string ControlText(HWND control) {
   return Narrow(text);
 }
 
+void YieldFocus(HWND control) {
+  HWND focus = GetFocus();
+  if (focus == nullptr || (focus != control && !IsChild(control, focus))) return;
+  HWND next = GetNextDlgTabItem(GetParent(control), control, FALSE);
+  if (next != nullptr && next != control) SetFocus(next);
+}
+
 }  // namespace ui::win32

@@ -19,6 +19,10 @@ HWND CreateControl(HWND parent, const wchar_t* windowClass, DWORD style, DWORD e
 wizard::Rect ControlRect(HWND control);
 void SetControlText(HWND control, const std::string& utf8);
 std::string ControlText(HWND control);
+// Moves the keyboard on from a control about to be disabled or hidden, when it has it: to the next
+// control that Tab would reach. Windows itself would leave it nowhere (disabled) or with the
+// parent window (hidden), where Tab and Return do nothing.
+void YieldFocus(HWND control);
 
 // A STATIC control. Left-aligned text stays on one line and is cut at the right edge; centred
 // text is centred on the label. "&" is shown as it is.
@@ -67,6 +71,7 @@ class Win32EditBox final : public wizard::EditBox {
  public:
   Win32EditBox(HWND parent, const wizard::layout::Component& c, int id);
   void SetText(const std::string& text) override;
+  void SetAccessibleName(const std::string& name) override;
   HWND handle() const { return hwnd_; }
 
  private:
@@ -92,6 +97,7 @@ class Win32ListBox final : public wizard::ListBox {
   wizard::Rect Geometry() const override;
   void SetGeometry(const wizard::Rect& rect) override;
   void SetOnUserSelect(wizard::Handler handler) override { onSelect_ = std::move(handler); }
+  void SetAccessibleName(const std::string& name) override;
   HWND handle() const { return hwnd_; }
   bool Sorted() const { return sorted_; }
   // The window's LBN_SELCHANGE: the user's own change (LB_SETCURSEL sends none).
@@ -118,6 +124,7 @@ class Win32ProgressBar final : public wizard::ProgressBar {
   int Position() const override;
   void SetSmooth(bool smooth) override;
   void SetVisible(bool visible) override;
+  void SetAccessibleName(const std::string& name) override;
   HWND handle() const { return hwnd_; }
   bool Smooth() const;
 
@@ -143,6 +150,7 @@ class Win32Picture final : public wizard::Picture {
   void SetVisible(bool visible) override;
   int Width() const override;
   void SetWidth(int width) override;
+  void SetAccessibleName(const std::string& name) override;
   HWND handle() const { return hwnd_; }
 
  private:

@@ -1,3 +1,4 @@
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Fonts.h"
 
@@ -15,6 +16,10 @@ Win32EditBox::Win32EditBox(HWND parent, const wizard::layout::Component& c, int 
 
 void Win32EditBox::SetText(const std::string& text) {
   SetControlText(hwnd_, text);
+}
+
+void Win32EditBox::SetAccessibleName(const std::string& name) {
+  ui::win32::SetAccessibleName(hwnd_, name);
 }
 
 }  // namespace ui::win32

@@ -1,3 +1,4 @@
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Utf.h"
@@ -48,6 +49,7 @@ void Win32ListBox::SetSelectedIndex(int index) {
 }
 
 void Win32ListBox::SetVisible(bool visible) {
+  if (!visible) YieldFocus(hwnd_);
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
@@ -57,6 +59,10 @@ wizard::Rect Win32ListBox::Geometry() const {
 
 void Win32ListBox::SetGeometry(const wizard::Rect& r) {
   SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32ListBox::SetAccessibleName(const std::string& name) {
+  ui::win32::SetAccessibleName(hwnd_, name);
 }
 
 // The item's text on one line, vertically centred, 2 pixels from the left edge, on the

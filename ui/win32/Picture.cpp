@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/Controls.h"
 
 namespace ui::win32 {
@@ -45,6 +46,10 @@ int Win32Picture::Width() const {
 void Win32Picture::SetWidth(int width) {
   const wizard::Rect r = ControlRect(hwnd_);
   SetWindowPos(hwnd_, nullptr, 0, 0, width, r.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Picture::SetAccessibleName(const std::string& name) {
+  ui::win32::SetAccessibleName(hwnd_, name);
 }
 
 LRESULT CALLBACK Win32Picture::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

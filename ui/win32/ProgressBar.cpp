@@ -1,3 +1,4 @@
+#include "ui/win32/AccessibleName.h"
 #include "ui/win32/Controls.h"
 // After windows.h.
 #include <commctrl.h>
@@ -39,7 +40,12 @@ bool Win32ProgressBar::Smooth() const {
   return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & PBS_SMOOTH) != 0;
 }
 
+void Win32ProgressBar::SetAccessibleName(const std::string& name) {
+  ui::win32::SetAccessibleName(hwnd_, name);
+}
+
 void Win32ProgressBar::SetVisible(bool visible) {
+  if (!visible) YieldFocus(hwnd_);
   ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
 }
 

@@ -276,9 +276,13 @@ LRESULT WizardWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(hwnd_, focus)) focus_ = focus;
       } else if (HIWORD(wParam) == 0) {  // not minimised
-        if (focus_ != nullptr && IsWindow(focus_) && IsWindowVisible(focus_) &&
-            IsWindowEnabled(focus_))
-          SetFocus(focus_);
+        // A control disabled or hidden meanwhile hands the keyboard on as Tab would from it.
+        HWND back =
+            focus_ != nullptr && IsWindow(focus_) && IsChild(hwnd_, focus_) ? focus_ : nullptr;
+        if (back != nullptr && !(IsWindowVisible(back) && IsWindowEnabled(back)))
+          back = GetNextDlgTabItem(hwnd_, back, FALSE);
+        if (back != nullptr && IsWindowVisible(back) && IsWindowEnabled(back))
+          SetFocus(back);
         else
           FocusFirstControl();
       }
