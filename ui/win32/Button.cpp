@@ -30,4 +30,15 @@ bool Win32Button::IsEnabled() const {
   return IsWindowEnabled(hwnd_);
 }
 
+bool Win32Button::Command(int code) {
+  if (code != BN_CLICKED) return false;
+  if (onClick_) onClick_();
+  return true;
+}
+
+bool Win32Button::Return() {
+  if (!IsWindowEnabled(hwnd_) || !IsWindowVisible(hwnd_)) return false;
+  return Command(BN_CLICKED);
+}
+
 }  // namespace ui::win32

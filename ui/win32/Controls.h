@@ -24,9 +24,27 @@ std::string ControlText(HWND control);
 // parent window (hidden), where Tab and Return do nothing.
 void YieldFocus(HWND control);
 
+// What a control does with what it tells its parent. The window hands each WM_COMMAND, WM_NOTIFY
+// and WM_DRAWITEM to the control that sent it, and Return to the control that has the keyboard;
+// a control answers only what concerns it, and returns false for the rest (the window then gives
+// the message its default handling).
+class Win32Control {
+ public:
+  virtual ~Win32Control() = default;
+  virtual HWND handle() const = 0;
+  // WM_COMMAND's notification code (BN_CLICKED, LBN_SELCHANGE ...).
+  virtual bool Command(int /*code*/) { return false; }
+  // WM_NOTIFY: *result is the window procedure's answer when the control handled it.
+  virtual bool Notify(const NMHDR& /*header*/, LRESULT* /*result*/) { return false; }
+  // WM_DRAWITEM of an owner-drawn control.
+  virtual bool DrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
+  // Return pressed while the control has the keyboard (no default button answers it).
+  virtual bool Return() { return false; }
+};
+
 // A STATIC control. Left-aligned text stays on one line and is cut at the right edge; centred
 // text is centred on the label. "&" is shown as it is.
-class Win32Label final : public wizard::Label {
+class Win32Label final : public wizard::Label, public Win32Control {
  public:
   Win32Label(HWND parent, const wizard::layout::Component& c, int id);
   void SetText(const std::string& text) override;
@@ -36,7 +54,7 @@ class Win32Label final : public wizard::Label {
   void SetPointSize(int points) override;
   wizard::Rect Geometry() const override;
   int TextWidth(const std::string& text) const override;
-  HWND handle() const { return hwnd_; }
+  HWND handle() const override { return hwnd_; }
   HFONT Font() const;
 
  private:
@@ -47,7 +65,7 @@ class Win32Label final : public wizard::Label {
 };
 
 // A push button; "&" in its caption marks the mnemonic that Alt+letter presses.
-class Win32Button final : public wizard::Button {
+class Win32Button final : public wizard::Button, public Win32Control {
  public:
   Win32Button(HWND parent, const wizard::layout::Component& c, int id);
   void SetText(const std::string& caption) override;
@@ -55,11 +73,11 @@ class Win32Button final : public wizard::Button {
   void SetEnabled(bool enabled) override;
   bool IsEnabled() const override;
   void SetOnClick(wizard::Handler handler) override { onClick_ = std::move(handler); }
-  HWND handle() const { return hwnd_; }
-  // The window's BN_CLICKED for this button.
-  void Clicked() const {
-    if (onClick_) onClick_();
-  }
+  HWND handle() const override { return hwnd_; }
+  // Clicked, Space, Alt+its letter: BN_CLICKED runs the handler.
+  bool Command(int code) override;
+  // Return presses the focused button, as Space does, while it is shown and enabled.
+  bool Return() override;
 
  private:
   HWND hwnd_;
@@ -67,12 +85,12 @@ class Win32Button final : public wizard::Button {
 };
 
 // A read-only EDIT, not a tab stop; the window paints it on the button face.
-class Win32EditBox final : public wizard::EditBox {
+class Win32EditBox final : public wizard::EditBox, public Win32Control {
  public:
   Win32EditBox(HWND parent, const wizard::layout::Component& c, int id);
   void SetText(const std::string& text) override;
   void SetAccessibleName(const std::string& name) override;
-  HWND handle() const { return hwnd_; }
+  HWND handle() const override { return hwnd_; }
 
  private:
   HWND hwnd_;
@@ -82,7 +100,7 @@ class Win32EditBox final : public wizard::EditBox {
 // each, 2 pixels from the left, "&" as it is. The system reports only the user's own changes of
 // the selection (LBN_SELCHANGE), never those made here, and a single-selection list gives the
 // user no way to empty it.
-class Win32ListBox final : public wizard::ListBox {
+class Win32ListBox final : public wizard::ListBox, public Win32Control {
  public:
   Win32ListBox(HWND parent, const wizard::layout::Component& c, int id);
   void Clear() override;
@@ -98,14 +116,12 @@ class Win32ListBox final : public wizard::ListBox {
   void SetGeometry(const wizard::Rect& rect) override;
   void SetOnUserSelect(wizard::Handler handler) override { onSelect_ = std::move(handler); }
   void SetAccessibleName(const std::string& name) override;
-  HWND handle() const { return hwnd_; }
+  HWND handle() const override { return hwnd_; }
   bool Sorted() const { return sorted_; }
-  // The window's LBN_SELCHANGE: the user's own change (LB_SETCURSEL sends none).
-  void UserSelected() const {
-    if (onSelect_) onSelect_();
-  }
-  // Draws one item (the window's WM_DRAWITEM).
-  static void DrawItem(const DRAWITEMSTRUCT& item);
+  // LBN_SELCHANGE: the user's own change (LB_SETCURSEL sends none) runs the handler.
+  bool Command(int code) override;
+  // Draws one item.
+  bool DrawItem(const DRAWITEMSTRUCT& item) override;
 
  private:
   HWND hwnd_;
@@ -114,7 +130,7 @@ class Win32ListBox final : public wizard::ListBox {
 };
 
 // A PROGRESS_CLASS bar, smooth or in segments (PBS_SMOOTH).
-class Win32ProgressBar final : public wizard::ProgressBar {
+class Win32ProgressBar final : public wizard::ProgressBar, public Win32Control {
  public:
   Win32ProgressBar(HWND parent, const wizard::layout::Component& c, int id);
   void SetMinimum(int minimum) override;
@@ -125,7 +141,7 @@ class Win32ProgressBar final : public wizard::ProgressBar {
   void SetSmooth(bool smooth) override;
   void SetVisible(bool visible) override;
   void SetAccessibleName(const std::string& name) override;
-  HWND handle() const { return hwnd_; }
+  HWND handle() const override { return hwnd_; }
   bool Smooth() const;
 
  private:
@@ -143,7 +159,7 @@ enum class PicturePlacement {
 };
 
 // A control that draws a decoded picture (an HBITMAP the caller keeps alive) on the button face.
-class Win32Picture final : public wizard::Picture {
+class Win32Picture final : public wizard::Picture, public Win32Control {
  public:
   Win32Picture(HWND parent, const wizard::Rect& rect, HBITMAP bitmap, PicturePlacement placement,
                DWORD extraStyle = 0);
@@ -151,7 +167,7 @@ class Win32Picture final : public wizard::Picture {
   int Width() const override;
   void SetWidth(int width) override;
   void SetAccessibleName(const std::string& name) override;
-  HWND handle() const { return hwnd_; }
+  HWND handle() const override { return hwnd_; }
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

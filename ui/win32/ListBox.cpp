@@ -13,6 +13,7 @@ Win32ListBox::Win32ListBox(HWND parent, const wizard::layout::Component& c, int 
                               LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
                           WS_EX_CLIENTEDGE, c.rect, id)) {
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(WizardFont(c.fontPixels)), FALSE);
+  // Its own item height: the WM_MEASUREITEM sent while it is made finds no list known yet.
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, wizard::layout::kListItemHeight);
 }
 
@@ -67,7 +68,7 @@ void Win32ListBox::SetAccessibleName(const std::string& name) {
 
 // The item's text on one line, vertically centred, 2 pixels from the left edge, on the
 // selection's colours when selected, with the focus rectangle where the keyboard is.
-void Win32ListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+bool Win32ListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT r = item.rcItem;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
@@ -89,6 +90,13 @@ void Win32ListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   }
   if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0)
     DrawFocusRect(dc, &r);
+  return true;
+}
+
+bool Win32ListBox::Command(int code) {
+  if (code != LBN_SELCHANGE) return false;
+  if (onSelect_) onSelect_();
+  return true;
 }
 
 }  // namespace ui::win32

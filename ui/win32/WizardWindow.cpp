@@ -88,48 +88,56 @@ WizardWindow::~WizardWindow() {
   }
 }
 
+Win32Control* WizardWindow::ControlOf(HWND handle) const {
+  const auto found = controls_.find(handle);
+  return found != controls_.end() ? found->second : nullptr;
+}
+
+template <typename Control>
+Control& WizardWindow::Keep(std::vector<std::unique_ptr<Control>>& kind,
+                            std::unique_ptr<Control> control, const layout::Component& c) {
+  handles_[&c] = control->handle();
+  controls_[control->handle()] = control.get();
+  kind.push_back(std::move(control));
+  return *kind.back();
+}
+
 wizard::Label& WizardWindow::MakeLabel(const layout::Component& c) {
-  labels_.push_back(std::make_unique<Win32Label>(hwnd_, c, IdOf(c)));
-  handles_[&c] = labels_.back()->handle();
-  return *labels_.back();
+  return Keep(labels_, std::make_unique<Win32Label>(hwnd_, c, IdOf(c)), c);
 }
 
 wizard::Button& WizardWindow::MakeButton(const layout::Component& c) {
-  buttons_.push_back(std::make_unique<Win32Button>(hwnd_, c, IdOf(c)));
-  handles_[&c] = buttons_.back()->handle();
-  if (c.tooltip != nullptr) AddTooltip(buttons_.back()->handle(), c.tooltip);
-  return *buttons_.back();
+  Win32Button& button = Keep(buttons_, std::make_unique<Win32Button>(hwnd_, c, IdOf(c)), c);
+  if (c.tooltip != nullptr) AddTooltip(button.handle(), c.tooltip);
+  return button;
 }
 
 wizard::EditBox& WizardWindow::MakeEditBox(const layout::Component& c) {
-  edits_.push_back(std::make_unique<Win32EditBox>(hwnd_, c, IdOf(c)));
-  handles_[&c] = edits_.back()->handle();
-  return *edits_.back();
+  return Keep(edits_, std::make_unique<Win32EditBox>(hwnd_, c, IdOf(c)), c);
 }
 
 wizard::ListBox& WizardWindow::MakeListBox(const layout::Component& c) {
-  list_ = std::make_unique<Win32ListBox>(hwnd_, c, IdOf(c));
-  handles_[&c] = list_->handle();
+  list_ = &Keep(lists_, std::make_unique<Win32ListBox>(hwnd_, c, IdOf(c)), c);
   return *list_;
 }
 
 wizard::ProgressBar& WizardWindow::MakeProgressBar(const layout::Component& c) {
-  bars_.push_back(std::make_unique<Win32ProgressBar>(hwnd_, c, IdOf(c)));
-  handles_[&c] = bars_.back()->handle();
-  return *bars_.back();
+  return Keep(bars_, std::make_unique<Win32ProgressBar>(hwnd_, c, IdOf(c)), c);
 }
 
 // The connection picture takes no mouse input (disabled; it draws itself, so it is not greyed);
 // the banner is centred at its own size.
 wizard::Picture& WizardWindow::MakePicture(const layout::Component& c) {
   const bool connection = c.art == layout::Art::Connection;
-  pictures_.push_back(std::make_unique<Win32Picture>(
-      hwnd_, c.rect, connection ? ConnectionBitmap() : BannerBitmap(),
-      connection ? PicturePlacement::TopLeft : PicturePlacement::Centre,
-      connection ? WS_DISABLED : 0));
-  handles_[&c] = pictures_.back()->handle();
-  if (connection) underAll_ = pictures_.back()->handle();
-  return *pictures_.back();
+  Win32Picture& picture =
+      Keep(pictures_,
+           std::make_unique<Win32Picture>(
+               hwnd_, c.rect, connection ? ConnectionBitmap() : BannerBitmap(),
+               connection ? PicturePlacement::TopLeft : PicturePlacement::Centre,
+               connection ? WS_DISABLED : 0),
+           c);
+  if (connection) underAll_ = picture.handle();
+  return picture;
 }
 
 wizard::TimerDriver& WizardWindow::MakeTimer() {
@@ -207,28 +215,6 @@ void WizardWindow::ShowAboutDialog(LanguageIndex language) {
   aboutDialog_->ShowModal();
 }
 
-// Return pressed with no default button: the focused button is pressed, as Space does.
-void WizardWindow::PressFocusedButton() {
-  HWND focus = GetFocus();
-  for (const auto& button : buttons_) {
-    HWND b = button->handle();
-    if (focus == b && IsWindowEnabled(b) && IsWindowVisible(b))
-      return OnCommand(GetDlgCtrlID(b), BN_CLICKED, b);
-  }
-}
-
-// Each control runs the handler it was given.
-void WizardWindow::OnCommand(int id, int code, HWND control) {
-  if (id == IDOK && control == nullptr) return PressFocusedButton();
-  if (code == BN_CLICKED) {
-    for (const auto& button : buttons_)
-      if (button->handle() == control) return button->Clicked();
-  } else if (code == LBN_SELCHANGE && list_ != nullptr && control == list_->handle()) {
-    // The list reports only the user's own changes: the adapter's LB_SETCURSEL sends nothing.
-    list_->UserSelected();
-  }
-}
-
 LRESULT CALLBACK WizardWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<WizardWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -245,6 +231,52 @@ LRESULT CALLBACK WizardWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, L
   }
 }
 
+// What a control sends its parent goes to that control; Return with no default button (IDOK
+// from no control) to the control that has the keyboard.
+bool WizardWindow::ToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_COMMAND: {
+      HWND from = reinterpret_cast<HWND>(lParam);
+      const bool returnKey = from == nullptr && LOWORD(wParam) == IDOK;
+      Win32Control* control = ControlOf(returnKey ? GetFocus() : from);
+      if (control != nullptr) returnKey ? control->Return() : control->Command(HIWORD(wParam));
+      *result = 0;
+      return true;
+    }
+    case WM_NOTIFY: {
+      const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+      Win32Control* control = ControlOf(header.hwndFrom);
+      return control != nullptr && control->Notify(header, result);
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      Win32Control* control = ControlOf(item.hwndItem);
+      *result = TRUE;
+      return control != nullptr && control->DrawItem(item);
+    }
+    default:
+      return false;
+  }
+}
+
+// The keyboard goes back to the control that had it, as in a dialog; a control disabled or
+// hidden meanwhile hands it on as Tab would from it.
+void WizardWindow::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(hwnd_, focus)) focus_ = focus;
+    return;
+  }
+  if (HIWORD(wParam) != 0) return;  // minimised
+  HWND back = focus_ != nullptr && IsWindow(focus_) && IsChild(hwnd_, focus_) ? focus_ : nullptr;
+  if (back != nullptr && !(IsWindowVisible(back) && IsWindowEnabled(back)))
+    back = GetNextDlgTabItem(hwnd_, back, FALSE);
+  if (back != nullptr && IsWindowVisible(back) && IsWindowEnabled(back))
+    SetFocus(back);
+  else
+    FocusFirstControl();
+}
+
 LRESULT WizardWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_TIMER:
@@ -252,8 +284,12 @@ LRESULT WizardWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       timer_->Ticked();
       return 0;
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-      return 0;
+    case WM_NOTIFY:
+    case WM_DRAWITEM: {
+      LRESULT result = 0;
+      if (ToControl(message, wParam, lParam, &result)) return result;
+      break;
+    }
     case WM_CTLCOLORSTATIC: {
       // The labels and the read-only step indicator, on the button face.
       HDC dc = reinterpret_cast<HDC>(wParam);
@@ -261,31 +297,8 @@ LRESULT WizardWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
-    case WM_MEASUREITEM:
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = layout::kListItemHeight;
-      return TRUE;
-    case WM_DRAWITEM:
-      if (list_ == nullptr ||
-          reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem != list_->handle())
-        break;
-      Win32ListBox::DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
     case WM_ACTIVATE:
-      // The keyboard goes back to the control that had it, as in a dialog.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(hwnd_, focus)) focus_ = focus;
-      } else if (HIWORD(wParam) == 0) {  // not minimised
-        // A control disabled or hidden meanwhile hands the keyboard on as Tab would from it.
-        HWND back =
-            focus_ != nullptr && IsWindow(focus_) && IsChild(hwnd_, focus_) ? focus_ : nullptr;
-        if (back != nullptr && !(IsWindowVisible(back) && IsWindowEnabled(back)))
-          back = GetNextDlgTabItem(hwnd_, back, FALSE);
-        if (back != nullptr && IsWindowVisible(back) && IsWindowEnabled(back))
-          SetFocus(back);
-        else
-          FocusFirstControl();
-      }
+      OnActivate(wParam);
       return 0;
     case WM_CLOSE:
       // The window's own closings (Quit, an outcome answered No) always close. The system's

@@ -72,10 +72,16 @@ class WizardWindow final : public wizard::Window, public wizard::Toolkit {
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool ToControl(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  void OnActivate(WPARAM wParam);
   void AddTooltip(HWND control, const char* text);
-  void OnCommand(int id, int code, HWND control);
-  void PressFocusedButton();
   void FocusFirstControl();
+  // The control made here behind a handle, else nullptr.
+  Win32Control* ControlOf(HWND handle) const;
+  // Keeps a control made for component c with the others of its kind.
+  template <typename Control>
+  Control& Keep(std::vector<std::unique_ptr<Control>>& kind, std::unique_ptr<Control> control,
+                const wizard::layout::Component& c);
 
   HWND hwnd_ = nullptr;
   // Every control made, and the handle of each component's.
@@ -84,9 +90,11 @@ class WizardWindow final : public wizard::Window, public wizard::Toolkit {
   std::vector<std::unique_ptr<Win32EditBox>> edits_;
   std::vector<std::unique_ptr<Win32Picture>> pictures_;
   std::vector<std::unique_ptr<Win32ProgressBar>> bars_;
-  std::unique_ptr<Win32ListBox> list_;
+  std::vector<std::unique_ptr<Win32ListBox>> lists_;
+  Win32ListBox* list_ = nullptr;  // the wizard's one list
   std::unique_ptr<Win32TimerDriver> timer_;
   std::map<const wizard::layout::Component*, HWND> handles_;
+  std::map<HWND, Win32Control*> controls_;  // each control by its handle, for what it sends
   HWND underAll_ = nullptr;  // the connection picture
   std::unique_ptr<TFormMj> form_;
   HWND tooltip_ = nullptr;
