@@ -26,7 +26,8 @@ ExitCode ExitCodeOf(update::Outcome outcome);
 // The more serious of two codes: an interrupt or a request to end first, then the higher code.
 ExitCode MostSerious(ExitCode a, ExitCode b);
 
-// The table for --help and the README.
+// The table for --help; docs/orb42-flash.md and the manual page list the same statuses (the
+// Docs tests compare them).
 std::string ExitCodeTable();
 
 }  // namespace flash

@@ -105,8 +105,8 @@ struct LocaleCase {
   char separator;  // of a new log, and the seconds' decimal mark with it
 };
 
-// As the README promises: the language from LC_ALL, then LC_MESSAGES, then LANG; the log's
-// separator (';' with a decimal comma where the locale writes decimals with a comma) from
+// As docs/orb42-flash.md promises: the language from LC_ALL, then LC_MESSAGES, then LANG; the
+// log's separator (';' with a decimal comma where the locale writes decimals with a comma) from
 // LC_ALL, then LC_NUMERIC, then LANG. Each with French, English, C, nothing set, and the
 // variables at odds with each other.
 TEST_F(FlashTest, LocaleChoosesTheWordsAndTheLogsNumbersInTheirOrder) {
