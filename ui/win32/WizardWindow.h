@@ -95,7 +95,7 @@ class WizardWindow final : public wizard::Window, public wizard::Toolkit {
   std::unique_ptr<Win32TimerDriver> timer_;
   std::map<const wizard::layout::Component*, HWND> handles_;
   std::map<HWND, Win32Control*> controls_;  // each control by its handle, for what it sends
-  HWND underAll_ = nullptr;  // the connection picture
+  HWND underAll_ = nullptr;                 // the connection picture
   std::unique_ptr<TFormMj> form_;
   HWND tooltip_ = nullptr;
   HWND focus_ = nullptr;  // the control that had the keyboard when the window was deactivated
