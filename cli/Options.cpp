@@ -51,67 +51,67 @@ bool IsOption(const char* arg) {
   return (text.size() > 2 && text.rfind("--", 0) == 0) || FindOption(text) != nullptr;
 }
 
+// Notes the first problem of the command line; the others wait until it is mended.
+void Note(Reading& r, std::function<std::string()> problem) {
+  if (!r.problem) r.problem = std::move(problem);
+}
+
+// One option at argv[i], with its value after "=" or as the next argument (i then moves on).
+void ReadOption(const std::string& arg, int argc, const char* const* argv, int& i, Reading& r) {
+  const OptionSpec* spec = FindOption(arg);
+  if (!spec) {
+    return Note(r, [arg] {
+      return Say({"option inconnue « {0} »", "unknown option '{0}'"}, {Shown(arg)});
+    });
+  }
+  Given given{spec, {}};
+  const std::size_t sign = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+  if (spec->rule && sign != std::string::npos) {
+    given.value = arg.substr(sign + 1);
+  } else if (spec->rule && i + 1 < argc && !IsOption(argv[i + 1])) {
+    given.value = argv[++i];
+  } else if (spec->rule) {
+    return Note(r, [spec] {
+      return Named(*spec,
+                   Say({"il manque sa valeur ({0}) ; {1}", "its value ({0}) is missing; {1}"},
+                       {Say(spec->placeholder), spec->rule->give()}));
+    });
+  } else if (sign != std::string::npos) {
+    return Note(r, [spec] {
+      return Named(*spec,
+                   Say({"cette option ne prend pas de valeur", "this option takes no value"}));
+    });
+  }
+  const std::string name = spec->name;
+  if (name == "--help") r.help = true;
+  if (name == "--version") r.version = true;
+  if (name == "--json") r.json = true;
+  if (name == "--lang" && spec->rule->accepts(given.value))
+    r.language = given.value == "fr" ? Language::French : Language::English;
+  r.options.push_back(std::move(given));
+}
+
 Reading Read(int argc, const char* const* argv) {
   Reading r;
-  auto note = [&r](std::function<std::string()> problem) {
-    if (!r.problem) r.problem = std::move(problem);
-  };
   bool ended = false;  // after "--", every argument is a positional one
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!ended && arg == "--") {
       ended = true;
-      continue;
-    }
-    if (!ended && arg.size() > 1 && arg[0] == '-') {
-      const OptionSpec* spec = FindOption(arg);
-      if (!spec) {
-        note([arg] {
-          return Say({"option inconnue « {0} »", "unknown option '{0}'"}, {Shown(arg)});
-        });
-        continue;
-      }
-      Given given{spec, {}};
-      const std::size_t sign = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-      if (spec->rule && sign != std::string::npos) {
-        given.value = arg.substr(sign + 1);
-      } else if (spec->rule && i + 1 < argc && !IsOption(argv[i + 1])) {
-        given.value = argv[++i];
-      } else if (spec->rule) {
-        note([spec] {
-          return Named(*spec,
-                       Say({"il manque sa valeur ({0}) ; {1}", "its value ({0}) is missing; {1}"},
-                           {Say(spec->placeholder), spec->rule->give()}));
-        });
-        continue;
-      } else if (sign != std::string::npos) {
-        note([spec] {
-          return Named(*spec,
-                       Say({"cette option ne prend pas de valeur", "this option takes no value"}));
-        });
-        continue;
-      }
-      const std::string name = spec->name;
-      if (name == "--help") r.help = true;
-      if (name == "--version") r.version = true;
-      if (name == "--json") r.json = true;
-      if (name == "--lang" && spec->rule->accepts(given.value))
-        r.language = given.value == "fr" ? Language::French : Language::English;
-      r.options.push_back(std::move(given));
-      continue;
-    }
-    if (!ended && !r.command) {
+    } else if (!ended && arg.size() > 1 && arg[0] == '-') {
+      ReadOption(arg, argc, argv, i, r);
+    } else if (!ended && !r.command) {
       r.command = FindCommand(arg);
       if (!r.command) {
-        note([arg] {
+        Note(r, [arg] {
           return Say({"commande inconnue « {0} » ; commandes : {1}",
                       "unknown command '{0}'; commands: {1}"},
                      {Shown(arg), CommandList()});
         });
       }
-      continue;
+    } else {
+      r.positionals.push_back(arg);
     }
-    r.positionals.push_back(arg);
   }
   return r;
 }
