@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "support/FocusTransitions.h"
 #include "support/QtHarness.h"
 #include "support/WizardEnv.h"
 #include "ui/qt/Boiteapropos.h"
@@ -180,66 +181,9 @@ TEST_F(WizardWindowTest, ReturnPressesTheFocusedButton) {
 // is disabled or hidden while it has it.
 TEST_F(WizardWindowTest, TheKeyboardFocusNeverDies) {
   namespace layout = wizard::layout;
-  enum class Act { Down, Up, Return, AltC, AltS, StepDone, LinkFailedBoxYes, ConnectFailedBoxOk };
-  struct Row {
-    const char* name;
-    int fromStep;
-    const layout::Component* focused;
-    std::vector<Act> acts;
-    int stepAfter;
-    const layout::Component* focusAfter;  // nullptr: any widget that can take it
-    int languageAfter = 0;
-  } rows[] = {
-      {"Down in the language list",
-       1,
-       &layout::ListBoxSelectLangPort,
-       {Act::Down},
-       1,
-       &layout::ListBoxSelectLangPort,
-       1},
-      {"Down and Up in the language list",
-       1,
-       &layout::ListBoxSelectLangPort,
-       {Act::Down, Act::Up},
-       1,
-       &layout::ListBoxSelectLangPort,
-       0},
-      {"Alt+S from the port list", 5, &layout::ListBoxSelectLangPort, {Act::AltS}, 6, nullptr},
-      {"Connect with Return", 6, &layout::ButtonSuivant, {Act::Return}, 7, &layout::ButtonAPropos},
-      {"Connect with Alt+C", 6, &layout::ButtonSuivant, {Act::AltC}, 7, nullptr},
-      {"step 8 with Quit focused",
-       7,
-       &layout::ButtonQuitter,
-       {Act::StepDone},
-       8,
-       &layout::ButtonAPropos},
-      {"step 8 with Cancel focused",
-       7,
-       &layout::ButtonPrecedant,
-       {Act::StepDone},
-       8,
-       &layout::ButtonAPropos},
-      {"step 9 reached", 8, &layout::ButtonAPropos, {Act::StepDone}, 9, &layout::ButtonAPropos},
-      {"step 10 reached", 9, &layout::ButtonAPropos, {Act::StepDone}, 10, &layout::ButtonAPropos},
-      {"Yes on step 10 with Return",
-       10,
-       &layout::ButtonPrecedant,
-       {Act::Return},
-       4,
-       &layout::ButtonPrecedant},
-      {"a failure box closed with Yes",
-       9,
-       &layout::ButtonAPropos,
-       {Act::LinkFailedBoxYes},
-       4,
-       nullptr},
-      {"the connection-failed box closed",
-       7,
-       &layout::ButtonQuitter,
-       {Act::ConnectFailedBoxOk},
-       4,
-       nullptr},
-  };
+  using focustest::Act;
+  using Row = focustest::Transition;
+  const std::vector<Row>& rows = focustest::Transitions();
   for (const Row& r : rows) {
     ui::qt::WizardWindow window;
     TFormMj& form = window.Form();
