@@ -106,4 +106,5 @@ add_test(NAME WineFlash.ConsoleReadsUtf8
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-sim --wine ${ORB42_WINE_RUN} ${ORB42_LOADER_SIM}
                  --no-pacing --switch-on-delay 3600000 -- $<TARGET_FILE:win_console_test>)
 set_tests_properties(WineFlash.ConsoleReadsUtf8 PROPERTIES ${ORB42_WINE_TEST_PROPERTIES} TIMEOUT 120
+                     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
                      ENVIRONMENT "ORB42_FLASH_EXE=Z:$<TARGET_FILE:orb42-flash>")

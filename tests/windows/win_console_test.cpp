@@ -17,6 +17,28 @@
 
 namespace {
 
+bool HaveDisplay() {
+  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (probe != nullptr) DestroyWindow(probe);
+  return probe != nullptr;
+}
+
+// Starts `command` with the given streams. A start that Wine refuses is tried again, at most three
+// times 300 ms apart; the last refusal's error is returned (0 once started).
+DWORD Start(std::wstring command, const STARTUPINFOW& start, PROCESS_INFORMATION& process) {
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    STARTUPINFOW copy = start;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &copy,
+                       &process))
+      return 0;
+    error = GetLastError();
+    Sleep(300);
+  }
+  return error;
+}
+
 HANDLE Inheritable(const wchar_t* name, DWORD access) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
@@ -30,12 +52,15 @@ HANDLE Inheritable(const wchar_t* name, DWORD access) {
 TEST(FlashInAConsole, TheConsoleReadsUtf8WhileItRunsAndHasItsOwnCodePageBackAfter) {
   const char* flash = std::getenv("ORB42_FLASH_EXE");
   ASSERT_NE(flash, nullptr) << "ORB42_FLASH_EXE names orb42-flash.exe (flash_tests.cmake)";
+  if (!HaveDisplay()) GTEST_SKIP() << "no X server for Wine's console (Xvfb missing)";
   FreeConsole();
   ASSERT_TRUE(AllocConsole());
   const HANDLE screen = Inheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
   const HANDLE keyboard = Inheritable(L"CONIN$", GENERIC_READ | GENERIC_WRITE);
   const HANDLE nowhere = Inheritable(L"NUL", GENERIC_WRITE);
   ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+  ASSERT_NE(keyboard, INVALID_HANDLE_VALUE);
+  ASSERT_NE(nowhere, INVALID_HANDLE_VALUE);
   const UINT page = GetConsoleOutputCP();
   ASSERT_NE(page, static_cast<UINT>(CP_UTF8));
 
@@ -51,8 +76,8 @@ TEST(FlashInAConsole, TheConsoleReadsUtf8WhileItRunsAndHasItsOwnCodePageBackAfte
   };
   for (const Case& c : cases) {
     SetConsoleOutputCP(page);  // each case from the console as a command prompt has it
-    std::wstring command = platform::WideFromUtf8(std::string("\"") + flash +
-                                                  "\" update COM33 --wait 0 --lang fr" + c.options);
+    const std::wstring command = platform::WideFromUtf8(
+        std::string("\"") + flash + "\" update COM33 --wait 0 --lang fr" + c.options);
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
@@ -60,9 +85,7 @@ TEST(FlashInAConsole, TheConsoleReadsUtf8WhileItRunsAndHasItsOwnCodePageBackAfte
     start.hStdOutput = c.stdoutToConsole ? screen : nowhere;
     start.hStdError = screen;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &start, &process))
-        << c.name;
+    ASSERT_EQ(Start(command, start, process), 0u) << c.name << ": the error of the last start";
     bool utf8 = false;
     while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT)
       utf8 = utf8 || GetConsoleOutputCP() == CP_UTF8;
