@@ -24,14 +24,16 @@ bool HaveDisplay() {
   return probe != nullptr;
 }
 
-// Starts `command` with the given streams. A start that Wine refuses is tried again, at most three
-// times 300 ms apart; the last refusal's error is returned (0 once started).
-DWORD Start(std::wstring command, const STARTUPINFOW& start, PROCESS_INFORMATION& process) {
+// Starts `program` (a Windows path) with the command line `command` and the given streams. A start
+// that Wine refuses is tried again, at most three times 300 ms apart; the last refusal's error is
+// returned (0 once started).
+DWORD Start(const std::wstring& program, std::wstring command, const STARTUPINFOW& start,
+            PROCESS_INFORMATION& process) {
   DWORD error = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     STARTUPINFOW copy = start;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &copy,
-                       &process))
+    if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &copy, &process))
       return 0;
     error = GetLastError();
     Sleep(300);
@@ -52,6 +54,9 @@ HANDLE Inheritable(const wchar_t* name, DWORD access) {
 TEST(FlashInAConsole, TheConsoleReadsUtf8WhileItRunsAndHasItsOwnCodePageBackAfter) {
   const char* flash = std::getenv("ORB42_FLASH_EXE");
   ASSERT_NE(flash, nullptr) << "ORB42_FLASH_EXE names orb42-flash.exe (flash_tests.cmake)";
+  std::wstring program = platform::WideFromUtf8(flash);
+  for (wchar_t& c : program)
+    if (c == L'/') c = L'\\';
   if (!HaveDisplay()) GTEST_SKIP() << "no X server for Wine's console (Xvfb missing)";
   FreeConsole();
   ASSERT_TRUE(AllocConsole());
@@ -76,8 +81,9 @@ TEST(FlashInAConsole, TheConsoleReadsUtf8WhileItRunsAndHasItsOwnCodePageBackAfte
   };
   for (const Case& c : cases) {
     SetConsoleOutputCP(page);  // each case from the console as a command prompt has it
-    const std::wstring command = platform::WideFromUtf8(
-        std::string("\"") + flash + "\" update COM33 --wait 0 --lang fr" + c.options);
+    const std::wstring command =
+        L"\"" + program + L"\" " +
+        platform::WideFromUtf8(std::string("update COM33 --wait 0 --lang fr") + c.options);
     STARTUPINFOW start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
@@ -85,7 +91,8 @@ TEST(FlashInAConsole, TheConsoleReadsUtf8WhileItRunsAndHasItsOwnCodePageBackAfte
     start.hStdOutput = c.stdoutToConsole ? screen : nowhere;
     start.hStdError = screen;
     PROCESS_INFORMATION process{};
-    ASSERT_EQ(Start(command, start, process), 0u) << c.name << ": the error of the last start";
+    ASSERT_EQ(Start(program, command, start, process), 0u)
+        << c.name << ": the error of the last start";
     bool utf8 = false;
     while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT)
       utf8 = utf8 || GetConsoleOutputCP() == CP_UTF8;
