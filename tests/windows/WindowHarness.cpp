@@ -13,16 +13,6 @@ int g_quits = 0;
 
 }  // namespace
 
-bool HaveDisplay() {
-  static const bool have = [] {
-    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    if (probe != nullptr) DestroyWindow(probe);
-    return probe != nullptr;
-  }();
-  return have;
-}
-
 void RemoveSerialPorts() {
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPortsKey);
 }

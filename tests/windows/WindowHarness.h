@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "HaveDisplay.h"
 #include "ui/win32/MessageDialog.h"
 #include "ui/win32/WizardWindow.h"
 #include "wizard/Layout.h"
@@ -22,10 +23,6 @@ struct ControlHandles {
   const ui::win32::WizardWindow& window;
   HWND operator()(const wizard::layout::Component& c) const { return window.Handle(c); }
 };
-
-// Whether Wine can show windows here (the test run's X server); tests that need one skip
-// without it.
-bool HaveDisplay();
 
 // The serial-device map (HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, volatile under Wine) holds exactly
 // these values: name, data.

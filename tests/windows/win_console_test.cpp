@@ -13,16 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "HaveDisplay.h"
 #include "platform/Win32Utf.h"
 
 namespace {
-
-bool HaveDisplay() {
-  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-  if (probe != nullptr) DestroyWindow(probe);
-  return probe != nullptr;
-}
 
 // Starts `program` (a Windows path) with the command line `command` and the given streams. A start
 // that Wine refuses is tried again, at most three times 300 ms apart; the last refusal's error is
@@ -57,7 +51,7 @@ TEST(FlashInAConsole, TheConsoleReadsUtf8WhileItRunsAndHasItsOwnCodePageBackAfte
   std::wstring program = platform::WideFromUtf8(flash);
   for (wchar_t& c : program)
     if (c == L'/') c = L'\\';
-  if (!HaveDisplay()) GTEST_SKIP() << "no X server for Wine's console (Xvfb missing)";
+  if (!wintest::HaveDisplay()) GTEST_SKIP() << "no X server for Wine's console (Xvfb missing)";
   FreeConsole();
   ASSERT_TRUE(AllocConsole());
   const HANDLE screen = Inheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE);
