@@ -63,6 +63,7 @@ void Soak(sim::LoaderSim& sim, std::size_t port, int want, std::uint32_t seed, T
   // when the next one begins.
   options.waitForPort = true;
   int done = 0, rounds = 0;
+  std::uint32_t lastCounted = 0;  // no device has serial number 0
   while (done < want && rounds < want * kRoundsPerDeviceLimit) {
     ++rounds;
     sim.ClearFaults();
@@ -104,7 +105,13 @@ void Soak(sim::LoaderSim& sim, std::size_t port, int want, std::uint32_t seed, T
                     w.c_str(), static_cast<int>(r.error));
     }
     // Updated, or found already updated: the simulator brings the next device at the next call.
-    if (holds == "1.5" && wholeImage) ++done;
+    // An attempt that never reached that next device (no answer to its call, a failure before
+    // the serial number) still sees the one before: it is counted once, by its serial number.
+    const std::uint32_t serial = SerialOf(device.eeprom);
+    if (holds == "1.5" && wholeImage && serial != lastCounted) {
+      ++done;
+      lastCounted = serial;
+    }
     // Any other end: the technician does what the remedy says, switches the device off and on
     // (a loader that a pulled cable left at the faster line answers again only then).
     if (outcome != "updated" && outcome != "up-to-date") sim.PowerCycle();
