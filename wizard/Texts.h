@@ -9,7 +9,7 @@
 // left (one language may use fewer, never more: a conversion without its argument would show
 // nothing where the value belongs). Every %s
 // receives the device name, CP03::DeviceName(), in both languages. Texts without an Args
-// constant are shown as they are and hold no '%'. tests/texts_test.cpp checks all of this.
+// constant are shown as they are and hold no '%'. tests/wizard/texts_test.cpp checks all of this.
 #include <array>
 #include <cstddef>
 #include <cstdint>

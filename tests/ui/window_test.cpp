@@ -523,4 +523,4 @@ TEST_F(WizardWindowTest, AboutLinksTakeThePalettesLinkColour) {
 
 }  // namespace
 
-#include "wizard_window_test.moc"
+#include "window_test.moc"
