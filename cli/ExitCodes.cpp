@@ -1,9 +1,5 @@
 #include "cli/ExitCodes.h"
 
-#include "cli/Figures.h"
-#include "cli/Words.h"
-#include "link/LoaderFacts.h"
-
 namespace flash {
 
 ExitCode ExitCodeOf(update::Outcome outcome) {
@@ -34,40 +30,60 @@ ExitCode MostSerious(ExitCode a, ExitCode b) {
   return a > b ? a : b;
 }
 
-std::string ExitCodeTable() {
-  return Say({"Code de sortie (plusieurs appareils : le plus élevé ; 130 et 143 l'emportent) :\n"
-              "  0    tous les appareils mis à jour (info : tous le seraient)\n"
-              "  2    erreur d'utilisation, ou fichier de firmware refusé par la vérification :\n"
-              "       rien n'a été envoyé\n"
-              "  3    un appareil a déjà la version {0} ou plus récente : rien ne lui a été écrit\n"
-              "  4    un appareil a été refusé (identité, type d'appareil ou numéro de série)\n"
-              "  5    pas de réponse d'un appareil dans le délai de --wait\n"
-              "  6    un port n'a pas pu être utilisé (port introuvable, permission refusée,\n"
-              "       occupé par un autre programme)\n"
-              "  7    problème de transmission pendant les vérifications ou la programmation :\n"
-              "       l'appareil garde une version qui permet de le mettre à jour à nouveau\n"
-              "  8    une ligne du journal --log, ou de la sortie, n'a pas pu être écrite\n"
-              "       (disque plein, sortie fermée) : le résultat de chaque appareil est dans\n"
-              "       l'autre\n"
-              "  130  Ctrl-C a arrêté un appareil avant la fin (avec --loop, Ctrl-C entre deux\n"
-              "       appareils est la fin normale)\n"
-              "  143  une demande de fin (SIGTERM) a arrêté un appareil avant la fin\n",
-              "Exit status (several devices: the highest; 130 and 143 override):\n"
-              "  0    every device updated (info: every device would be updated)\n"
-              "  2    bad usage, or a firmware file that the check refuses: nothing was sent\n"
-              "  3    a device already has version {0} or newer: nothing was written to it\n"
-              "  4    a device was refused (identity, device type or serial number)\n"
-              "  5    no answer from a device within --wait\n"
-              "  6    a port could not be used (no such port, permission denied, held by another\n"
-              "       program)\n"
-              "  7    transmission failure during the checks or the programming: the device keeps\n"
-              "       a version that lets it be updated again\n"
-              "  8    a line of the --log file, or of the output, could not be written (a full\n"
-              "       disk, a closed output): each device's outcome is in the other one\n"
-              "  130  Ctrl-C stopped a device before it was done (with --loop, Ctrl-C between two\n"
-              "       devices ends normally)\n"
-              "  143  a request to end (SIGTERM) stopped a device before it was done\n"},
-             {NewVersion()});
-}
+const ExitStatusSpec kExitStatusSpecs[10] = {
+    {kExitUpdated,
+     {"tous les appareils mis à jour (info : tous le seraient)",
+      "every device updated (info: every device would be updated)"},
+     "Every device updated (info: every device would be)."},
+    {kExitUsage,
+     {"erreur d'utilisation, ou fichier de firmware refusé par la vérification : rien n'a été "
+      "envoyé",
+      "bad usage, or a firmware file that the check refuses: nothing was sent"},
+     "Bad usage, or a firmware file that the check refuses: nothing was sent."},
+    {kExitUpToDate,
+     {"un appareil a déjà la version {0} ou plus récente : rien ne lui a été écrit",
+      "a device already has version {0} or newer: nothing was written to it"},
+     "A device already has version {0} or newer: nothing was written to it."},
+    {kExitRefused,
+     {"un appareil a été refusé (identité, type d'appareil ou numéro de série)",
+      "a device was refused (identity, device type or serial number)"},
+     "A device was refused: identity, device type or serial number."},
+    {kExitNoAnswer,
+     {"pas de réponse d'un appareil dans le délai de --wait",
+      "no answer from a device within --wait"},
+     "No answer from a device within *--wait*."},
+    {kExitPortFailed,
+     {"un port n'a pas pu être utilisé (port introuvable, permission refusée, occupé par un autre "
+      "programme)",
+      "a port could not be used (no such port, permission denied, held by another program)"},
+     "A port could not be used: no such port, permission denied, held by another program."},
+    {kExitTransmission,
+     {"problème de transmission pendant les vérifications ou la programmation : l'appareil garde "
+      "une version qui permet de le mettre à jour à nouveau",
+      "transmission failure during the checks or the programming: the device keeps a version "
+      "that lets it be updated again"},
+     "Transmission failure during the checks or the programming (a read-back difference among "
+     "them): the device keeps a version that lets it be updated again. A failure while the new "
+     "version was being written is followed by a read-back of the version: a device that reads "
+     "{0} with every word acknowledged is updated (status 0); otherwise the result says the "
+     "version read back, or that it is unknown."},
+    {kExitLogFailed,
+     {"une ligne du journal --log, ou de la sortie, n'a pas pu être écrite (disque plein, sortie "
+      "fermée) : le résultat de chaque appareil est dans l'autre",
+      "a line of the --log file, or of the output, could not be written (a full disk, a closed "
+      "output): each device's outcome is in the other one"},
+     "A line of the *--log* file, or of the standard output, could not be written (a full disk, "
+     "a closed output); the lost output is said on the standard error."},
+    {kExitInterrupted,
+     {"Ctrl-C a arrêté un appareil avant la fin (avec --loop, Ctrl-C entre deux appareils est la "
+      "fin normale)",
+      "Ctrl-C stopped a device before it was done (with --loop, Ctrl-C between two devices ends "
+      "normally)"},
+     "Ctrl-C stopped a device before it was done."},
+    {kExitTerminated,
+     {"une demande de fin (SIGTERM) a arrêté un appareil avant la fin",
+      "a request to end (SIGTERM) stopped a device before it was done"},
+     "A request to end (SIGTERM) stopped a device before it was done."},
+};
 
 }  // namespace flash

@@ -2,8 +2,7 @@
 // The exit status of orb42-flash. The codes of the devices rise with how much a device needs a
 // person's attention, so several ports end with the highest; an interrupt in the middle of a
 // device overrides them all.
-#include <string>
-
+#include "cli/Words.h"
 #include "update/UpdateRun.h"
 
 namespace flash {
@@ -26,8 +25,16 @@ ExitCode ExitCodeOf(update::Outcome outcome);
 // The more serious of two codes: an interrupt or a request to end first, then the higher code.
 ExitCode MostSerious(ExitCode a, ExitCode b);
 
-// The table for --help; docs/orb42-flash.md and the manual page list the same statuses (the
-// Docs tests compare them).
-std::string ExitCodeTable();
+// What each status means, in the order of the help's table, which is written from it (Help.cpp)
+// as the manual page's list is (OptionDocuments.cpp); docs/orb42-flash.md lists the same
+// statuses (the Docs tests compare them).
+struct ExitStatusSpec {
+  ExitCode code;
+  Words help;  // a line of the help's table, wrapped there; {0}: the version this program installs
+  // Its paragraph in the manual page: English, in scdoc's marks, with the same {0}; nullptr: the
+  // help's English.
+  const char* page;
+};
+extern const ExitStatusSpec kExitStatusSpecs[10];
 
 }  // namespace flash

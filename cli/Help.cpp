@@ -120,21 +120,26 @@ std::string OptionLead(const OptionSpec& o) {
   return lead;
 }
 
-std::string Options(unsigned commandBit) {
+// The options of a command, or those that stand before any command (nullopt).
+std::string Options(std::optional<Command> command, OptionTable options) {
   std::string out = Say({"Options :", "Options:"}) + "\n";
-  for (std::size_t i = 0; i < kOptionCount; ++i) {
-    const OptionSpec& o = kOptionSpecs[i];
-    const bool here =
-        commandBit == 0 ? o.commands == 0 : o.commands == 0 || (o.commands & commandBit);
-    if (!here || (commandBit != 0 && std::string(o.name) == "--version")) continue;
-    out +=
-        Wrapped(OptionLead(o), Say(o.help, {o.defaultText ? o.defaultText() : std::string(),
-                                            LoaderSpeedList(), std::to_string(kMaxWaitSeconds)}));
+  for (const OptionSpec& o : options) {
+    if (ShownWith(o, command)) out += Wrapped(OptionLead(o), OptionText(o, o.help));
   }
   return out;
 }
 
-std::string ProgramHelp() {
+std::string ExitStatuses() {
+  std::string out = Say({"Code de sortie (plusieurs appareils : le plus élevé ; 130 et 143 "
+                         "l'emportent) :",
+                         "Exit status (several devices: the highest; 130 and 143 override):"}) +
+                    "\n";
+  for (const ExitStatusSpec& status : kExitStatusSpecs)
+    out += Wrapped("  " + std::to_string(status.code), Say(status.help, {NewVersion()}), 7);
+  return out;
+}
+
+std::string ProgramHelp(OptionTable options) {
   std::string out =
       Wrapped("",
               Say({"orb42-flash : met à jour en version {0} le firmware des télécommandes "
@@ -151,12 +156,12 @@ std::string ProgramHelp() {
       "\n\n" + Say({"Commandes :", "Commands:"}) + "\n";
   for (const CommandSpec& c : kCommandSpecs)
     out += Wrapped("  " + std::string(c.name), Say(c.summary, {NewVersion()}), 10);
-  out += "\n" + Options(0) + "\n" + PortLine() + "\n" + ExitCodeTable() + "\n" +
+  out += "\n" + Options(std::nullopt, options) + "\n" + PortLine() + "\n" + ExitStatuses() + "\n" +
          Wrapped("", Environment(), 0);
   return out;
 }
 
-std::string CommandHelp(const CommandSpec& c) {
+std::string CommandHelp(const CommandSpec& c, OptionTable options) {
   std::string usage = Say(
       {"Utilisation : orb42-flash {0} [OPTIONS]", "Usage: orb42-flash {0} [OPTIONS]"}, {c.name});
   if (c.positional.fr)
@@ -166,7 +171,7 @@ std::string CommandHelp(const CommandSpec& c) {
     out += Say({"Arguments :", "Arguments:"}) + "\n" +
            Wrapped("  " + Say(c.positional), Say(c.positionalHelp)) + "\n";
   }
-  out += Options(BitOf(c.command)) + "\n";
+  out += Options(c.command, options) + "\n";
   switch (c.command) {
     case Command::List:
       // No device is called: no exit status of devices to tell.
@@ -187,7 +192,7 @@ std::string CommandHelp(const CommandSpec& c) {
       break;
     case Command::Info:
     case Command::Update:
-      out += PortLine() + "\n" + ExitCodeTable();
+      out += PortLine() + "\n" + ExitStatuses();
       break;
   }
   return out;
@@ -195,10 +200,10 @@ std::string CommandHelp(const CommandSpec& c) {
 
 }  // namespace
 
-std::string HelpText(std::optional<Command> command) {
+std::string HelpText(std::optional<Command> command, OptionTable options) {
   for (const CommandSpec& c : kCommandSpecs)
-    if (command && c.command == *command) return CommandHelp(c);
-  return ProgramHelp();
+    if (command && c.command == *command) return CommandHelp(c, options);
+  return ProgramHelp(options);
 }
 
 std::string VersionText() {

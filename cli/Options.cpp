@@ -46,9 +46,9 @@ std::string Named(const OptionSpec& spec, const std::string& text) {
 
 // The argument after an option that takes a value is its value, unless it is itself an option
 // of the table ("--log --json": the log's name is missing). "-1" is a value, to be refused.
-bool IsOption(const char* arg) {
+bool IsOption(const char* arg, OptionTable options) {
   const std::string text = arg;
-  return (text.size() > 2 && text.rfind("--", 0) == 0) || FindOption(text) != nullptr;
+  return (text.size() > 2 && text.rfind("--", 0) == 0) || FindOption(text, options) != nullptr;
 }
 
 // Notes the first problem of the command line; the others wait until it is mended.
@@ -57,8 +57,9 @@ void Note(Reading& r, std::function<std::string()> problem) {
 }
 
 // One option at argv[i], with its value after "=" or as the next argument (i then moves on).
-void ReadOption(const std::string& arg, int argc, const char* const* argv, int& i, Reading& r) {
-  const OptionSpec* spec = FindOption(arg);
+void ReadOption(const std::string& arg, int argc, const char* const* argv, int& i, Reading& r,
+                OptionTable options) {
+  const OptionSpec* spec = FindOption(arg, options);
   if (!spec) {
     return Note(r, [arg] {
       return Say({"option inconnue « {0} »", "unknown option '{0}'"}, {Shown(arg)});
@@ -68,7 +69,7 @@ void ReadOption(const std::string& arg, int argc, const char* const* argv, int& 
   const std::size_t sign = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
   if (spec->rule && sign != std::string::npos) {
     given.value = arg.substr(sign + 1);
-  } else if (spec->rule && i + 1 < argc && !IsOption(argv[i + 1])) {
+  } else if (spec->rule && i + 1 < argc && !IsOption(argv[i + 1], options)) {
     given.value = argv[++i];
   } else if (spec->rule) {
     return Note(r, [spec] {
@@ -82,16 +83,28 @@ void ReadOption(const std::string& arg, int argc, const char* const* argv, int& 
                    Say({"cette option ne prend pas de valeur", "this option takes no value"}));
     });
   }
-  const std::string name = spec->name;
-  if (name == "--help") r.help = true;
-  if (name == "--version") r.version = true;
-  if (name == "--json") r.json = true;
-  if (name == "--lang" && spec->rule->accepts(given.value))
-    r.language = given.value == "fr" ? Language::French : Language::English;
+  switch (spec->role) {
+    case OptionRole::kHelp:
+      r.help = true;
+      break;
+    case OptionRole::kVersion:
+      r.version = true;
+      break;
+    case OptionRole::kJson:
+      r.json = true;
+      break;
+    case OptionRole::kLanguage:
+      if (spec->rule->accepts(given.value))
+        r.language = given.value == "fr" ? Language::French : Language::English;
+      break;
+    case OptionRole::kJob:
+    case OptionRole::kAllPorts:
+      break;
+  }
   r.options.push_back(std::move(given));
 }
 
-Reading Read(int argc, const char* const* argv) {
+Reading Read(int argc, const char* const* argv, OptionTable options) {
   Reading r;
   bool ended = false;  // after "--", every argument is a positional one
   for (int i = 1; i < argc; ++i) {
@@ -99,7 +112,7 @@ Reading Read(int argc, const char* const* argv) {
     if (!ended && arg == "--") {
       ended = true;
     } else if (!ended && arg.size() > 1 && arg[0] == '-') {
-      ReadOption(arg, argc, argv, i, r);
+      ReadOption(arg, argc, argv, i, r, options);
     } else if (!ended && !r.command) {
       r.command = FindCommand(arg);
       if (!r.command) {
@@ -123,6 +136,12 @@ bool Present(const Reading& r, const char* name) {
   return false;
 }
 
+bool Present(const Reading& r, OptionRole role) {
+  for (const auto& g : r.options)
+    if (g.spec->role == role) return true;
+  return false;
+}
+
 // The first thing that the command does not take, in words; empty when it takes everything.
 std::string Refused(const Reading& r) {
   if (r.problem) return r.problem();
@@ -136,7 +155,7 @@ std::string Refused(const Reading& r) {
     if (spec.rule && !spec.rule->accepts(r.options[i].value))
       return Named(spec, RefusalOf(*spec.rule, Shown(r.options[i].value)));
     for (std::size_t k = 0; k < i; ++k) {
-      if (spec.rule && r.options[k].spec == &spec && std::string(spec.name) != "--lang")
+      if (spec.rule && r.options[k].spec == &spec && spec.role != OptionRole::kLanguage)
         return Named(spec, Say({"donnée deux fois (« {0} » et « {1} ») ; donnez-la une fois",
                                 "given twice ('{0}' and '{1}'); give it once"},
                                {Shown(r.options[k].value), Shown(r.options[i].value)}));
@@ -165,7 +184,7 @@ std::string Refused(const Reading& r) {
       break;
     case Command::Info:
     case Command::Update:
-      if (r.positionals.empty() && !Present(r, "--all"))
+      if (r.positionals.empty() && !Present(r, OptionRole::kAllPorts))
         return Say({"{0} : nommez les ports (PORT...) ou donnez --all",
                     "{0}: name the ports (PORT...) or give --all"},
                    {command.name});
@@ -176,8 +195,8 @@ std::string Refused(const Reading& r) {
 
 }  // namespace
 
-CommandLine ReadCommandLine(int argc, const char* const* argv, Job& job) {
-  const Reading r = Read(argc, argv);
+CommandLine ReadCommandLine(int argc, const char* const* argv, Job& job, OptionTable options) {
+  const Reading r = Read(argc, argv, options);
   CommandLine line;
   line.language =
       r.language.value_or(platform::UserLanguageIsFrench() ? Language::French : Language::English);
@@ -195,14 +214,14 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, Job& job) {
   }
   job.command = r.command->command;
   job.run.session.program = job.command != Command::Info;  // info: the checks only
+  // The locale's separator, unless --log-separator gives one.
+  job.logSeparator = platform::UserLocaleUsesDecimalComma() ? ';' : ',';
   for (const auto& g : r.options) g.spec->apply(job, g.value);
   if (job.command == Command::Check) {
     job.firmware = r.positionals[0];
   } else {
     job.portArguments = r.positionals;
   }
-  if (!Present(r, "--log-separator"))
-    job.logSeparator = platform::UserLocaleUsesDecimalComma() ? ';' : ',';
   return line;
 }
 

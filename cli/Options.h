@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/Job.h"
+#include "cli/OptionTable.h"
 #include "cli/Words.h"
 
 namespace flash {
@@ -27,11 +28,12 @@ struct CommandLine {
 
 // Reads argv and fills the command line's part of job for a run. The language is the last valid
 // --lang, otherwise the user's own (platform::UserLanguageIsFrench).
-CommandLine ReadCommandLine(int argc, const char* const* argv, Job& job);
+CommandLine ReadCommandLine(int argc, const char* const* argv, Job& job,
+                            OptionTable options = kOptions);
 
 // The help of a command, or of the program (nullopt), in the run's language, wrapped at 80
 // columns; the defaults come from the constants they are.
-std::string HelpText(std::optional<Command> command);
+std::string HelpText(std::optional<Command> command, OptionTable options = kOptions);
 // "orb42-flash 1.5.2.5, installs firmware 1.5".
 std::string VersionText();
 // "Run with --help for more information.", with the command when there is one.

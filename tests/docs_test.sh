@@ -3,10 +3,11 @@
 #   links SOURCE          every relative link of README.md, NEWS.md, firmware/README.md and
 #                         docs/*.md leads to a file or folder that exists, and its #anchor to a
 #                         heading of that file (as GitHub names headings)
-#   flash SOURCE FLASH    orb42-flash's manual (docs/orb42-flash.md), its manual page
-#                         (docs/man/orb42-flash.1.scd) and its --help name the same commands,
-#                         the same options with the same value names, each for the same
-#                         commands, and the same exit statuses
+#   flash SOURCE FLASH PAGE
+#                         orb42-flash's manual (docs/orb42-flash.md), its manual page's source
+#                         PAGE (as the build writes it from docs/man/orb42-flash.1.scd.in) and
+#                         its --help name the same commands, the same options with the same
+#                         value names, each for the same commands, and the same exit statuses
 set -eu
 mode=$1
 source=$2
@@ -135,7 +136,6 @@ manual_facts() {
 # From the manual page: COMMANDS, OPTIONS (each one's commands in the parenthesis that begins
 # its text), EXIT STATUS.
 page_facts() {
-  page=$source/docs/man/orb42-flash.1.scd
   awk '
     /^# / { section = $0; next }
     section == "# COMMANDS" && /^\*[a-z]+\*/ { w = $0; sub(/^\*/, "", w); sub(/\*.*/, "", w); print w }
@@ -218,7 +218,7 @@ compare() {
 source_name() {
   case $1 in
     manual) echo "docs/orb42-flash.md" ;;
-    page) echo "docs/man/orb42-flash.1.scd" ;;
+    page) echo "the manual page ($page)" ;;
     help) echo "orb42-flash --help" ;;
   esac
 }
@@ -238,6 +238,7 @@ case $mode in
   links) check_links ;;
   flash)
     flash=$3
+    page=$4
     check_flash
     ;;
   *) fail "unknown mode $mode" ;;

@@ -161,18 +161,18 @@ case $mode in
         [ "$got" = "$want" ] || { echo "[$*]: \"$got\", not \"$want\""; status=1; }
       }
       expect "update" orb42-flash up
-      expect "list check info update" orb42-flash ""
+      expect "list info update check" orb42-flash ""
       expect "--speed" orb42-flash update --spe
       expect "4800 9600 14400 19200 38400 56000 57600 115200 128000 256000" orb42-flash update --speed ""
       expect "fr" orb42-flash info --lang f
       expect "COM33" orb42-flash update COM
       expect "COM33" orb42-flash info --wait 5 ""
-      expect "--help --json --lang" orb42-flash list --
-      expect "--log --log-separator --loop --lang" orb42-flash update --l
-      expect "--log --log-separator --lang" orb42-flash info --l
+      expect "--help --lang --json" orb42-flash list --
+      expect "--lang --log --log-separator --loop" orb42-flash update --l
+      expect "--lang --log --log-separator" orb42-flash info --l
       expect "$2/firmware/orb42tlx-v1.5.hex" orb42-flash check "$2/firmware/orb"
       exit $status
-    ' sh "$source/packaging/orb42-flash.bash" "$source" || fail "completion"
+    ' sh "$build/cli/orb42-flash.bash" "$source" || fail "completion"
     ;;
   deb)
     build=$2 hardened=$3
