@@ -199,11 +199,26 @@ std::vector<Report> UpdateEachPort(const flash::Job& job) {
   return reports;
 }
 
-// A folder in memory where there is one: the thousands of runs below each flush their lines.
-std::string ScratchFolder(const std::string& fallback) {
-  char pattern[] = "/dev/shm/orb42-log-test-XXXXXX";
-  return mkdtemp(pattern) ? std::string(pattern) : fallback;
-}
+// A folder in memory where there is one, removed with its files however the test ends: the
+// thousands of runs below each flush their lines.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& fallback) {
+    char pattern[] = "/dev/shm/orb42-log-test-XXXXXX";
+    made_ = mkdtemp(pattern) != nullptr;
+    path = made_ ? std::string(pattern) : fallback;
+  }
+  ~ScratchFolder() {
+    if (made_) fs::remove_all(path);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string path;
+
+ private:
+  bool made_ = false;
+};
 
 // Three devices with three different records (updated; refused, its serial number outside the
 // range; a transmission failure that leaves 1.4). Their log is written again and again, each
@@ -226,8 +241,8 @@ TEST_F(FlashTest, LogHoldsWholeLinesWhereverAWriteFailsOrTheProgramStops) {
   for (long com = 33; com < 36; ++com) job.ports.push_back(*flash::PortFromComNumber(com));
   const std::vector<Report> reports = UpdateEachPort(job);
   const Devices devices = AllDevices(*bank, 3);
-  const std::string scratch = ScratchFolder(dir);
-  job.log = scratch + "/bench.csv";
+  const ScratchFolder scratch(dir);
+  job.log = scratch.path + "/bench.csv";
 
   // Where each line ends, from a log written with nothing in the way: its lines keep their
   // lengths (the time is always as long).
@@ -306,7 +321,6 @@ TEST_F(FlashTest, LogHoldsWholeLinesWhereverAWriteFailsOrTheProgramStops) {
     }
   }
   plan = nullptr;
-  if (scratch != dir) fs::remove_all(scratch);
   EXPECT_GT(cases, 3 * 4 * 100u);
 }
 
