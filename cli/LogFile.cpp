@@ -40,6 +40,17 @@ std::string FirstLine(const std::string& head) {
   return line;
 }
 
+// A file that holds no line end and nothing but the beginning of a header (with or without the
+// mark).
+bool TornHeader(const std::string& head) {
+  if (head.empty() || head.find('\n') != std::string::npos) return false;
+  for (const char separator : {',', ';'}) {
+    const std::string header = LogFile::Header(separator);
+    if (header.rfind(head, 0) == 0 || (kByteOrderMark + header).rfind(head, 0) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 LogFile::~LogFile() = default;
@@ -78,7 +89,12 @@ bool LogFile::Open(const Job& job, std::string* error) {
                      "nobody reads the pipe {0}: start what reads it first"},
                     {Shown(path)}));
   }
-  const std::string head = file_.Head(600);
+  // Two runs that open a new log at the same time: the first writes the header, the second sees
+  // it and keeps it.
+  const platform::AppendFile::Locked locked(file_);
+  std::string head = file_.Head(600);
+  // Only the beginning of a header: its writer stopped before its line end. Written anew.
+  if (TornHeader(head) && file_.Clear() == 0) head.clear();
   const std::string first = FirstLine(head);
   if (!first.empty()) {
     if (first == Header(',')) {
@@ -93,12 +109,11 @@ bool LogFile::Open(const Job& job, std::string* error) {
                       {Shown(path)}));
     }
   }
-  lineEndFirst_ = !file_.EndsWithLineEnd();
   // A new file (or what is not a file: a pipe, a terminal) gets the header; only a file gets the
   // mark, which a program reading a pipe would not expect.
   if (head.empty()) {
     const std::string mark = file_.Regular() ? kByteOrderMark : "";
-    if (const int code = Write(mark + Header(separator_)); code != 0) {
+    if (const int code = file_.Append(mark + Header(separator_) + "\n"); code != 0) {
       return fail(Say({"impossible d'écrire dans le journal {0} : {1}",
                        "cannot write to the log file {0}: {1}"},
                       {Shown(path), SystemWords(code)}));
@@ -108,13 +123,6 @@ bool LogFile::Open(const Job& job, std::string* error) {
   firmware_ = job.firmware.empty() ? "built-in" : Shown(job.firmware);
   firmwareSha256_ = job.firmwareSha256;
   return true;
-}
-
-// The whole line, or nothing of it.
-int LogFile::Write(const std::string& line) {
-  const int code = file_.Append((lineEndFirst_ ? "\n" : "") + line + "\n");
-  if (code == 0) lineEndFirst_ = false;
-  return code;
 }
 
 std::size_t LogFile::LinesLost() const {
@@ -159,7 +167,7 @@ bool LogFile::Append(const Port& port, const DeviceReport& report, std::string* 
     line += (line.empty() ? "" : std::string(1, separator_)) + CsvField(field, separator_);
   std::lock_guard lock(mutex_);
   if (!file_.IsOpen()) return true;
-  const int code = Write(line);
+  const int code = file_.Append(line + "\n");
   if (code == 0) return true;
   ++linesLost_;
   if (error)

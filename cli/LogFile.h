@@ -23,15 +23,17 @@ class LogFile {
   // spreadsheet opened by a double click reads the accents right) and the header line first,
   // written with job.logSeparator. A file that already has a header (with or without the mark)
   // keeps its own separator; one whose first line is another header (an older orb42-flash's
-  // columns) is refused, so that no file ever mixes two kinds of line. A file whose last line
-  // was left half-written (by another program, or an older orb42-flash) gets the next line on a
-  // line of its own. false with *error (the system's message) when it cannot; it never waits
+  // columns) is refused, so that no file ever mixes two kinds of line. Any number of runs may
+  // share one log: the header is decided under the file's lock, so that two runs that open a
+  // new log at once write it once, and a header that a stopped run left half-written is written
+  // anew. false with *error (the system's message) when it cannot; it does not wait for a reader
   // (a FIFO that nobody reads is refused at once), and a symbolic link that another user planted
   // in a shared folder is refused.
   bool Open(const Job& job, std::string* error);
-  // One line for the device; safe from any thread. false with *error (the system's message and
-  // the line that was lost) when the line could not be written, a full disk for instance: then
-  // nothing of it is left in the file.
+  // One line for the device, on the disk when it returns true; safe from any thread, and beside
+  // other runs that append to the same file. false with *error (the system's message and the
+  // line that was lost) when the line could not be written, a full disk for instance: then
+  // nothing of it is left in the file, and no other run's line was touched.
   bool Append(const Port& port, const DeviceReport& report, std::string* error);
   std::size_t LinesLost() const;
 
@@ -41,11 +43,8 @@ class LogFile {
   static std::string Header(char separator = ',');
 
  private:
-  int Write(const std::string& line);
-
   mutable std::mutex mutex_;
   platform::AppendFile file_;
-  bool lineEndFirst_ = false;  // the file ends with half a line: start the next one afresh
   std::string path_;
   char separator_ = ',';
   std::string firmware_, firmwareSha256_;

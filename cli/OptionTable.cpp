@@ -234,7 +234,8 @@ const OptionSpec kOptionSpecs[] = {
       "outcome, cause, speed, seconds, repairs, firmware and its SHA-256, orb42-flash's version"},
      "Append one CSV line per device as soon as it is done: time, port, serial number, versions "
      "before and after, outcome, cause, speed, seconds, repairs, firmware and its SHA-256, "
-     "orb42-flash's version. A new file gets a header line.",
+     "orb42-flash's version. A new file gets a header line. Each line is on the disk before its "
+     "device is reported, whole or not at all, and any number of runs may share one log.",
      nullptr,
      [](Job& job, const std::string& v) { job.log = v; }},
     {"--log-separator",

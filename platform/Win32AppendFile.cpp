@@ -1,6 +1,7 @@
 // The log file on Windows: CreateFileW on the UTF-16 path (a folder name outside the ANSI code
-// page works), every line written at the end, and a write that does not go in whole cut back
-// with SetEndOfFile. Windows has no FIFO to wait on: a named pipe with no server fails its open.
+// page works), and the calls of its lines: LockFileEx, WriteFile at the end, FlushFileBuffers,
+// and SetEndOfFile to undo a line. Windows has no FIFO to wait on: a named pipe with no server
+// fails its open.
 #include <windows.h>
 
 #include "platform/AppendFile.h"
@@ -10,31 +11,85 @@ namespace platform {
 
 namespace {
 
-HANDLE Handle(void* h) {
-  return static_cast<HANDLE>(h);
+HANDLE Handle(AppendFileSystem::Handle h) {
+  return reinterpret_cast<HANDLE>(h);
 }
 
-bool ReadAt(HANDLE file, std::int64_t offset, char* buffer, DWORD size, DWORD* got) {
+int LastError() {
+  const DWORD error = GetLastError();
+  return static_cast<int>(error ? error : ERROR_WRITE_FAULT);
+}
+
+int Size(AppendFileSystem::Handle file, std::int64_t* size) {
+  LARGE_INTEGER now;
+  if (!GetFileSizeEx(Handle(file), &now)) return LastError();
+  *size = now.QuadPart;
+  return 0;
+}
+
+int ReadAt(AppendFileSystem::Handle file, std::int64_t offset, char* buffer, std::size_t size,
+           std::size_t* got) {
+  *got = 0;
   LARGE_INTEGER at;
   at.QuadPart = offset;
-  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-         ReadFile(file, buffer, size, got, nullptr);
+  if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN)) return LastError();
+  while (*got < size) {
+    DWORD n = 0;
+    if (!ReadFile(Handle(file), buffer + *got, static_cast<DWORD>(size - *got), &n, nullptr))
+      return LastError();
+    if (n == 0) break;  // the end of the file
+    *got += n;
+  }
+  return 0;
+}
+
+// At the end of the file, which does not move while the lock is held. A pipe has no end to go to:
+// the pointer fails to move and the bytes go down it.
+int WriteSome(AppendFileSystem::Handle file, const char* data, std::size_t size,
+              std::size_t* moved) {
+  LARGE_INTEGER zero{};
+  SetFilePointerEx(Handle(file), zero, nullptr, FILE_END);
+  DWORD wrote = 0;
+  if (!WriteFile(Handle(file), data, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0)
+    return LastError();
+  *moved = wrote;
+  return 0;
+}
+
+int Flush(AppendFileSystem::Handle file) {
+  return FlushFileBuffers(Handle(file)) ? 0 : LastError();
+}
+
+int Cut(AppendFileSystem::Handle file, std::int64_t size) {
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  return SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN) && SetEndOfFile(Handle(file))
+             ? 0
+             : LastError();
+}
+
+// One byte far beyond any log's end stands for the file: a lock on Windows stops other handles'
+// reads and writes of its range, and a spreadsheet reading the log must not be stopped. Every
+// writer locks the same byte, so they take turns.
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+int Lock(AppendFileSystem::Handle file, bool hold) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  const BOOL done = hold ? LockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)
+                         : UnlockFileEx(Handle(file), 0, 1, 0, &at);
+  return done ? 0 : LastError();
+}
+
+void CloseFile(AppendFileSystem::Handle file) {
+  CloseHandle(Handle(file));
 }
 
 }  // namespace
 
-AppendFile::~AppendFile() {
-  Close();
-}
-
-bool AppendFile::IsOpen() const {
-  return handle_ != nullptr;
-}
-
-void AppendFile::Close() {
-  if (handle_) CloseHandle(Handle(handle_));
-  handle_ = nullptr;
-  regular_ = false;
+const AppendFileSystem& RealAppendFileSystem() {
+  static const AppendFileSystem system{Size, ReadAt, WriteSome, Flush, Cut, Lock, CloseFile};
+  return system;
 }
 
 int AppendFile::Open(const std::string& path, Refusal* refusal) {
@@ -44,49 +99,8 @@ int AppendFile::Open(const std::string& path, Refusal* refusal) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-  handle_ = file;
+  handle_ = reinterpret_cast<AppendFileSystem::Handle>(file);
   regular_ = GetFileType(file) == FILE_TYPE_DISK;
-  return 0;
-}
-
-std::string AppendFile::Head(std::size_t max) const {
-  if (!regular_) return {};
-  std::string head(max, '\0');
-  DWORD got = 0;
-  if (!ReadAt(Handle(handle_), 0, head.data(), static_cast<DWORD>(max), &got)) got = 0;
-  head.resize(got);
-  return head;
-}
-
-bool AppendFile::EndsWithLineEnd() const {
-  if (!regular_) return true;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(Handle(handle_), &size) || size.QuadPart == 0) return true;
-  char last = '\n';
-  DWORD got = 0;
-  return !ReadAt(Handle(handle_), size.QuadPart - 1, &last, 1, &got) || got != 1 || last == '\n';
-}
-
-int AppendFile::Append(const std::string& text) {
-  if (!handle_) return ERROR_INVALID_HANDLE;
-  const HANDLE file = Handle(handle_);
-  LARGE_INTEGER before{};
-  const bool sized = regular_ && GetFileSizeEx(file, &before);
-  LARGE_INTEGER zero{};
-  if (regular_) SetFilePointerEx(file, zero, nullptr, FILE_END);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    DWORD wrote = 0;
-    if (WriteFile(file, text.data() + done, static_cast<DWORD>(text.size() - done), &wrote,
-                  nullptr) &&
-        wrote > 0) {
-      done += wrote;
-      continue;
-    }
-    const DWORD error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-    if (sized && SetFilePointerEx(file, before, nullptr, FILE_BEGIN)) SetEndOfFile(file);
-    return static_cast<int>(error);
-  }
   return 0;
 }
 

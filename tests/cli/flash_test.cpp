@@ -370,31 +370,6 @@ TEST_F(FlashTest, LogLineThatCannotBeWrittenIsAnErrorAndTheDevicesGoOn) {
   EXPECT_FALSE(Has(plain.out, "could not be written")) << plain.out;
 }
 
-std::vector<std::string> CsvLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line, char separator) {
-  std::vector<std::string> fields;
-  std::string field;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == separator && !quoted) {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += c;
-    }
-  }
-  fields.push_back(field);
-  return fields;
-}
-
 // What a workshop keeps of a bench: JSON events that each carry their time, a result that tells
 // the version before and after; a CSV line per device with the columns a spreadsheet needs, the
 // firmware's name and SHA-256 among them; the separator of a spreadsheet that writes decimal
@@ -427,7 +402,7 @@ TEST_F(FlashTest, RecordsAWorkshopCanKeep) {
   // A new file starts with the byte-order mark that makes a spreadsheet read UTF-8.
   EXPECT_EQ(lines[0], kByteOrderMark + kCsvHeader);
   for (const std::string& line : {lines[1], lines[2]}) {
-    const auto f = Fields(line, ',');
+    const auto f = CsvFields(line, ',');
     ASSERT_EQ(f.size(), 13u) << line;
     EXPECT_TRUE(std::regex_match(f[0], iso)) << line;
     EXPECT_TRUE(std::regex_match(f[8], std::regex("^[0-9]+\\.[0-9]$"))) << line;
@@ -457,7 +432,7 @@ TEST_F(FlashTest, RecordsAWorkshopCanKeep) {
   ASSERT_EQ(semi.size(), 3u);
   EXPECT_EQ(semi[0], kByteOrderMark + LogHeader(';'));  // the same header, with its mark
   for (const std::string& line : {semi[1], semi[2]}) {
-    const auto f = Fields(line, ';');
+    const auto f = CsvFields(line, ';');
     ASSERT_EQ(f.size(), 13u) << line;
     EXPECT_TRUE(std::regex_match(f[8], std::regex("^[0-9]+,[0-9]$"))) << line;
   }
@@ -706,7 +681,7 @@ TEST_F(FlashTest, SpeaksTheUsersLanguage) {
   const auto lines = CsvLines(testsupport::ReadText(log));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], kByteOrderMark + kCsvHeader);
-  EXPECT_EQ(Fields(lines[1], ',')[6],
+  EXPECT_EQ(CsvFields(lines[1], ',')[6],
             "le numéro de série 299999999 est hors de 300000000 à 399999999");
   const auto usage = RunFlash({"update", "COM33", "--speed", "1e5"});
   EXPECT_EQ(usage.status, 2);

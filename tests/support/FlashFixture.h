@@ -33,6 +33,32 @@ inline std::string LogHeader(char separator) {
 inline const std::string kCsvHeader = LogHeader(',');
 inline const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
+inline std::vector<std::string> CsvLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The fields of a CSV line, their quotes taken off.
+inline std::vector<std::string> CsvFields(const std::string& line, char separator = ',') {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == separator && !quoted) {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(field);
+  return fields;
+}
+
 inline bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
