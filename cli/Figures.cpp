@@ -18,6 +18,10 @@ std::string NewVersion() {
   return std::to_string(loader::kNewVersionMajor) + "." + std::to_string(loader::kNewVersionMinor);
 }
 
+std::string ProgramVersion() {
+  return ORB42_VERSION;
+}
+
 std::string OutcomeKey(const update::RunResult& r) {
   if (r.outcome != Outcome::Refused) return update::OutcomeName(r.outcome);
   switch (r.refusal) {

@@ -10,6 +10,8 @@ namespace flash {
 
 // "1.5", from the loader's facts.
 std::string NewVersion();
+// "1.5.2.5": this program's own version, from the build (project() in CMakeLists.txt).
+std::string ProgramVersion();
 // The outcome for scripts (--json, --log): "updated", "refused-serial-number", ...
 std::string OutcomeKey(const update::RunResult& result);
 // "1.4"; "?" when not read.

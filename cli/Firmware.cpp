@@ -19,72 +19,6 @@ namespace {
 // refused before it is read into memory.
 constexpr std::streamoff kMaxFileBytes = 1 << 20;
 
-// The check's faults in French, with the same values as its English words (HexFaultEnglish).
-const char* French(HexFault fault) {
-  switch (fault) {
-    case HexFault::NoColon:
-      return "l'enregistrement ne commence pas par « : » mais par « {0} »";
-    case HexFault::RecordTooLong:
-      return "enregistrement de plus de {0} caractères ({1})";
-    case HexFault::LowerCaseDigit:
-      return "chiffre hexadécimal minuscule « {0} » (l'assistant ne décode que les majuscules)";
-    case HexFault::NotHexDigit:
-      return "le caractère « {0} » n'est pas un chiffre hexadécimal";
-    case HexFault::RecordTooShortOrOdd:
-      return "enregistrement trop court ou d'un nombre impair de chiffres";
-    case HexFault::ByteCountMismatch:
-      return "le nombre d'octets {0} ne correspond pas à la longueur de l'enregistrement";
-    case HexFault::BadChecksum:
-      return "somme de contrôle fausse";
-    case HexFault::RecordType:
-      return "enregistrement de type {0} (seuls les types 0, 1 et 4 sont acceptés)";
-    case HexFault::EndRecordWithData:
-      return "enregistrement de fin avec des données";
-    case HexFault::UpperAddressSize:
-      return "enregistrement de type 4 sans adresse haute de 2 octets";
-    case HexFault::UpperAddressNotZero:
-      return "enregistrement de type 4 avec une adresse haute non nulle (l'assistant ne "
-             "l'appliquerait pas)";
-    case HexFault::LeavesAddressClass:
-      return "l'enregistrement à {0} sort de sa classe d'adresses (mots {1} à {2})";
-    case HexFault::OddData:
-      return "nombre d'octets ou adresse impair dans des données de programme ou d'EEPROM ({0}, "
-             "{1} octets)";
-    case HexFault::ProgramBeyondLoader:
-      return "les données de programme atteignent le mot {0} (le chargeur prend les mots {1} à "
-             "{2})";
-    case HexFault::EepromBeyondEnd:
-      return "les données d'EEPROM atteignent la cellule {0} (l'EEPROM en a {1})";
-    case HexFault::EepromOverIdentity:
-      return "données d'EEPROM sur les cellules {0} à {1} (le numéro de série et la version de "
-             "l'appareil)";
-    case HexFault::EepromHighByte:
-      return "le mot d'EEPROM à {0} a l'octet haut {1} (la cellule d'EEPROM ne prend que l'octet "
-             "bas)";
-    case HexFault::ProgramWordTwice:
-      return "le mot de programme {0} est écrit deux fois avec des valeurs différentes : {1} ici, "
-             "{2} à la ligne {3}";
-    case HexFault::EepromCellTwice:
-      return "la cellule d'EEPROM {0} est écrite deux fois avec des valeurs différentes : {1} ici, "
-             "{2} à la ligne {3}";
-    case HexFault::TextAfterEnd:
-      return "du texte après l'enregistrement de fin";
-    case HexFault::BlankLine:
-      return "ligne vide avant l'enregistrement de fin";
-    case HexFault::TooManyRecords:
-      return "plus de {0} enregistrements";
-    case HexFault::NoEndRecord:
-      return "pas d'enregistrement de fin (:00000001FF)";
-    case HexFault::NoProgramData:
-      return "aucune donnée de programme (aucun mot de {0} à {1} à écrire)";
-    case HexFault::SkippedLoaderWords:
-      return "les données à {0} (les mots du chargeur lui-même) sont sautées par l'assistant";
-    case HexFault::SkippedConfiguration:
-      return "les données à {0} (des mots de configuration) sont sautées par l'assistant";
-  }
-  return "";
-}
-
 // "FILE:LINE: error: ...", "FILE:LINE:COLUMN: error: ..." for a character, "FILE: error: ..." for
 // the file as a whole, in the run's language (the place stays as tools read it).
 std::string Line(const std::string& path, const HexMessage& m, bool error) {
@@ -103,7 +37,7 @@ std::string FileError(const std::string& path, const std::string& text) {
 
 std::string HexMessageText(const HexMessage& m) {
   const auto value = [&m](std::size_t i) { return i < m.values.size() ? m.values[i] : ""; };
-  return Say({French(m.fault), HexFaultEnglish(m.fault)}, {value(0), value(1), value(2), value(3)});
+  return Say(HexFaultWords(m.fault), {value(0), value(1), value(2), value(3)});
 }
 
 LoadedFirmware LoadFirmware(const std::string& file) {

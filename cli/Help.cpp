@@ -10,10 +10,6 @@
 #include "cli/Ports.h"
 #include "link/LoaderFacts.h"
 
-#ifndef ORB42_VERSION
-#define ORB42_VERSION "unknown"
-#endif
-
 namespace flash {
 
 namespace {
@@ -209,7 +205,7 @@ std::string HelpText(std::optional<Command> command, OptionTable options) {
 std::string VersionText() {
   return Say(
       {"orb42-flash {0}, installe le firmware {1}", "orb42-flash {0}, installs firmware {1}"},
-      {ORB42_VERSION, NewVersion()});
+      {ProgramVersion(), NewVersion()});
 }
 
 }  // namespace flash

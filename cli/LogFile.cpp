@@ -2,12 +2,9 @@
 
 #include <vector>
 
+#include "cli/Figures.h"
 #include "cli/Words.h"
 #include "platform/SystemError.h"
-
-#ifndef ORB42_VERSION
-#define ORB42_VERSION "unknown"
-#endif
 
 namespace flash {
 
@@ -161,7 +158,7 @@ bool LogFile::Append(const Port& port, const DeviceReport& report, std::string* 
                                            std::to_string(r.repairs),
                                            firmware_,
                                            firmwareSha256_,
-                                           ORB42_VERSION};
+                                           ProgramVersion()};
   std::string line;
   for (const std::string& field : fields)
     line += (line.empty() ? "" : std::string(1, separator_)) + CsvField(field, separator_);

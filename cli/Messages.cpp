@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "cli/Terminal.h"
 #include "cli/Words.h"
@@ -37,29 +40,6 @@ std::string StageWords(update::Stage stage) {
   return "?";
 }
 
-// The cause of a refusal, without the word "refused".
-std::string RefusalCause(const update::RunResult& r) {
-  const update::DeviceFacts& d = r.device;
-  switch (r.refusal) {
-    case Refusal::Identity:
-      return Say({"le chargeur est « {0} », pas « P03 » : ce n'est pas une télécommande ORB42TLX",
-                  "the loader is \"{0}\", not \"P03\": this is not an ORB42TLX remote"},
-                 {Printable(d.identity.value_or("?"))});
-    case Refusal::DeviceType:
-      return Say({"type d'appareil {0}, pas {1}", "device type {0}, not {1}"},
-                 {d.type ? std::to_string(*d.type) : std::string("?"),
-                  std::to_string(update::kDeviceType)});
-    case Refusal::SerialNumber:
-      return Say({"le numéro de série {0} est hors de {1} à {2}",
-                  "serial number {0} is outside {1} to {2}"},
-                 {SerialText(d), std::to_string(update::kFirstSerialNumber),
-                  std::to_string(update::kLastSerialNumber)});
-    case Refusal::Version:
-      break;
-  }
-  return {};
-}
-
 #if !defined(_WIN32)
 // The rule where udev reads it, as the package (/usr) or cmake --install (any other prefix)
 // puts it: installed, it applies to a cable plugged in after it; not installed, say where it goes.
@@ -84,81 +64,268 @@ std::string UdevRemedy() {
 }
 #endif
 
-// The remedies name this system's own ways: on Linux the udev rule, the dialout group and fuser;
-// on Windows a held port is refused as "access denied", and there is nothing to install.
-void ExplainPort(const update::RunResult& r, const Port& port, DeviceReport& out) {
-  if (port.emptySocket) {
-    out.line = Say({"rien n'est branché", "nothing plugged in"});
-    out.cause = Say({"{0} n'existe pas : udev ôte le lien d'une prise où aucun câble n'est branché",
-                     "{0} is not there: udev removes the link of a socket with no cable in it"},
-                    {Shown(port.given)});
-    out.remedy = Say({"branchez le câble d'une télécommande sur cette prise, ou ne la nommez plus",
-                      "plug a remote's cable into that socket, or leave it out"});
-    return;
-  }
-  const std::string system = SystemWords(r.error);
-  const std::string device = Shown(port.device);
-  platform::PortFailure failure = platform::ClassifyPortError(r.error);
+// What a device's report may show, worked out only when a text shows it.
+enum class Figure {
+  Version,     // the device's version: "1.4"
+  NewVersion,  // the version this program installs
+  Seconds,     // how long the update took
+  Speed,       // the speed it programmed at
+  Wait,        // how long a device was called (--wait)
+  Com,         // the port's COM name
+  Given,       // the port as the user named it
+  Device,      // the port's node
+  System,      // the system's words for the run's error
+#if !defined(_WIN32)
+  UdevRemedy,  // what to do about the udev rule
+#endif
+  StopName,     // what stopped the run
+  RecordsDone,  // the records written
+  RecordCount,  // the records of the image
+  Identity,     // the loader's name as the device gave it
+  TypeRead,     // the device type it gave
+  Serial,       // its serial number
+  DeviceType,   // the device type this program updates
+  FirstSerial,  // the serial numbers it updates, from
+  LastSerial,   // to
+  Cause,        // the report's cause, once worded
+};
+
+struct Facts {
+  const update::RunResult& r;
+  const Job& job;
+  const Port& port;
+  std::string cause;
+};
+
+// The node and system error behind a port that failed, as the remedies tell them apart.
+platform::PortFailure PortFailureOf(const Facts& f) {
 #if !defined(_WIN32)
   // An input/output error from a node that is there: the port exists but does not work (a
   // bridge that refuses to start its UART), not a missing one.
   std::error_code ec;
-  if (r.error == EIO && std::filesystem::exists(port.device, ec))
-    failure = platform::PortFailure::Other;
+  if (f.r.error == EIO && std::filesystem::exists(f.port.device, ec))
+    return platform::PortFailure::Other;
 #endif
-  switch (failure) {
-    case platform::PortFailure::Permission:
-      out.line = Say({"permission refusée", "permission denied"});
-      out.cause = Say({"permission refusée sur {0} ({1})", "permission denied on {0} ({1})"},
-                      {device, system});
-#if defined(_WIN32)
-      out.remedy = Say({"lancez orb42-flash sous un utilisateur qui a accès aux ports série",
-                        "run orb42-flash as a user who may use the serial ports"});
-#else
-      out.remedy = UdevRemedy() +
-                   Say({", ou entrez dans le groupe dialout : sudo adduser $USER dialout, puis "
-                        "reconnectez-vous",
-                        ", or join the dialout group: sudo adduser $USER dialout, then log in "
-                        "again"});
+  return platform::ClassifyPortError(f.r.error);
+}
+
+std::string FigureText(Figure figure, const Facts& f) {
+  const update::DeviceFacts& d = f.r.device;
+  switch (figure) {
+    case Figure::Version:
+      return VersionText(d);
+    case Figure::NewVersion:
+      return NewVersion();
+    case Figure::Seconds:
+      return SecondsWords(f.r.updateMs);
+    case Figure::Speed:
+      return std::to_string(f.r.speed);
+    case Figure::Wait:
+      return std::to_string(f.job.run.waitSeconds.value_or(0));
+    case Figure::Com:
+      return f.port.com;
+    case Figure::Given:
+      return Shown(f.port.given);
+    case Figure::Device:
+      return Shown(f.port.device);
+    case Figure::System:
+      return SystemWords(f.r.error);
+#if !defined(_WIN32)
+    case Figure::UdevRemedy:
+      return UdevRemedy();
 #endif
-      return;
-    case platform::PortFailure::Held:
-      out.line = Say({"port occupé par un autre programme", "port held by another program"});
-      out.cause = Say(
-          {"{0} est occupé par un autre programme ({1})", "{0} is held by another program ({1})"},
-          {device, system});
-#if defined(_WIN32)
-      out.remedy =
-          Say({"fermez ce programme (un programme de terminal, l'assistant de mise à "
-               "jour, un autre orb42-flash), puis réessayez",
-               "close that program (a terminal program, the update wizard, another "
-               "orb42-flash), then try again"});
-#else
-      out.remedy = Say({"fermez ce programme (sudo fuser -v {0} le nomme : un programme de "
-                        "terminal, l'assistant, un autre orb42-flash, brltty, ModemManager), puis "
-                        "réessayez",
-                        "close that program (sudo fuser -v {0} names it: a terminal program, the "
-                        "wizard, another orb42-flash, brltty, ModemManager), then try again"},
-                       {device});
-#endif
-      return;
-    case platform::PortFailure::Missing:
-      out.line = Say({"port introuvable", "no such port"});
-      out.cause =
-          Say({"port introuvable : {0} ({1})", "no such port: {0} ({1})"}, {device, system});
-      out.remedy =
-          Say({"branchez le câble, ou nommez un autre port : orb42-flash list montre les "
-               "ports",
-               "plug the cable in, or name another port: orb42-flash list shows the "
-               "ports"});
-      return;
-    case platform::PortFailure::Other:
-      break;
+    case Figure::StopName:
+      return StopName();
+    case Figure::RecordsDone:
+      return std::to_string(f.r.recordsDone);
+    case Figure::RecordCount:
+      return std::to_string(f.r.recordCount);
+    case Figure::Identity:
+      return Printable(d.identity.value_or("?"));
+    case Figure::TypeRead:
+      return d.type ? std::to_string(*d.type) : std::string("?");
+    case Figure::Serial:
+      return SerialText(d);
+    case Figure::DeviceType:
+      return std::to_string(update::kDeviceType);
+    case Figure::FirstSerial:
+      return std::to_string(update::kFirstSerialNumber);
+    case Figure::LastSerial:
+      return std::to_string(update::kLastSerialNumber);
+    case Figure::Cause:
+      return f.cause;
   }
-  out.line = Say({"port inutilisable ({0})", "cannot use the port ({0})"}, {system});
-  out.cause = Say({"impossible d'ouvrir {0} ({1})", "cannot open {0} ({1})"}, {device, system});
-  out.remedy = Say({"vérifiez le câble et le port : orb42-flash list montre les ports",
-                    "check the cable and the port: orb42-flash list shows the ports"});
+  return {};
+}
+
+// Words and the figures that fill their {0}, {1}, ...
+struct Phrase {
+  TextPair words{"", ""};
+  std::initializer_list<Figure> figures = {};
+};
+
+std::string Fill(const Phrase& phrase, const Facts& f) {
+  std::vector<std::string> values;
+  for (Figure figure : phrase.figures) values.push_back(FigureText(figure, f));
+  return Say(phrase.words, values);
+}
+
+bool Newer(const Facts& f) {
+  return VersionText(f.r.device) != NewVersion();
+}
+bool WaitGiven(const Facts& f) {
+  return f.job.run.waitSeconds.has_value();
+}
+bool HalfWay(const Facts& f) {
+  return f.r.programmingBegun;
+}
+template <Refusal refusal>
+bool RefusedFor(const Facts& f) {
+  return f.r.refusal == refusal;
+}
+bool NothingPlugged(const Facts& f) {
+  return f.port.emptySocket;
+}
+template <platform::PortFailure failure>
+bool PortFails(const Facts& f) {
+  return PortFailureOf(f) == failure;
+}
+
+// One case of an outcome: the first row of the outcome whose condition holds tells it.
+struct Case {
+  Outcome outcome;
+  bool (*when)(const Facts&);  // nullptr: every case left
+  Phrase line = {}, cause = {}, remedy = {};
+};
+
+// The figures by their names alone, in the table only: Version, NewVersion and others also
+// name functions.
+namespace table {
+using enum Figure;
+
+constexpr Phrase kRefusedLine{{"refusé : {0}", "refused: {0}"}, {Cause}};
+constexpr Phrase kRefusedRemedy{
+    {"ce programme ne met à jour que les télécommandes ORB42TLX de type {0} dont le numéro de "
+     "série va de {1} à {2}",
+     "this program updates ORB42TLX remotes of device type {0} with a serial number from {1} to "
+     "{2} only"},
+    {DeviceType, FirstSerial, LastSerial}};
+constexpr Phrase kNoAnswerLine{{"pas de réponse", "no answer"}};
+constexpr Phrase kNoAnswerRemedy{
+    {"allumez l'appareil une fois que le port est appelé ; vérifiez le câble et que {0} est bien "
+     "le port du câble (orb42-flash list)",
+     "switch the device on once the port is being called; check the cable and that {0} is the "
+     "cable's port (orb42-flash list)"},
+    {Com}};
+
+// The remedies for a port name this system's own ways: on Linux the udev rule, the dialout group
+// and fuser; on Windows a held port is refused as "access denied", and there is nothing to
+// install. A link failure is worded by ExplainLinkFailure.
+// clang-format off
+const Case kCases[] = {
+    {Outcome::Updated, nullptr,
+     {{"mis à jour {0} -> {1} en {2} s à {3} bit/s", "updated {0} -> {1} in {2} s at {3} bit/s"},
+      {Version, NewVersion, Seconds, Speed}}},
+    {Outcome::WouldUpdate, nullptr,
+     {{"version {0} : serait mise à jour en {1}", "version {0}: would be updated to {1}"},
+      {Version, NewVersion}}},
+    {Outcome::UpToDate, Newer,
+     {{"version plus récente ({0}) : non mis à jour", "newer ({0}): not updated"}, {Version}},
+     {{"l'appareil a la version {0}, plus récente que {1}",
+       "the device has version {0}, newer than {1}"},
+      {Version, NewVersion}}},
+    {Outcome::UpToDate, nullptr,
+     {{"déjà {0} : non mis à jour", "already {0}: not updated"}, {Version}},
+     {{"l'appareil a la version {0}", "the device has version {0}"}, {Version}}},
+    {Outcome::Refused, RefusedFor<Refusal::Identity>, kRefusedLine,
+     {{"le chargeur est « {0} », pas « P03 » : ce n'est pas une télécommande ORB42TLX",
+       "the loader is \"{0}\", not \"P03\": this is not an ORB42TLX remote"},
+      {Identity}},
+     kRefusedRemedy},
+    {Outcome::Refused, RefusedFor<Refusal::DeviceType>, kRefusedLine,
+     {{"type d'appareil {0}, pas {1}", "device type {0}, not {1}"}, {TypeRead, DeviceType}},
+     kRefusedRemedy},
+    {Outcome::Refused, RefusedFor<Refusal::SerialNumber>, kRefusedLine,
+     {{"le numéro de série {0} est hors de {1} à {2}", "serial number {0} is outside {1} to {2}"},
+      {Serial, FirstSerial, LastSerial}},
+     kRefusedRemedy},
+    {Outcome::Refused, nullptr, kRefusedLine, {}, kRefusedRemedy},
+    {Outcome::NoAnswer, WaitGiven, kNoAnswerLine,
+     {{"pas de réponse de l'appareil en {0} s", "no answer from the device within {0} s"},
+      {Wait}},
+     kNoAnswerRemedy},
+    {Outcome::NoAnswer, nullptr, kNoAnswerLine,
+     {{"pas de réponse de l'appareil", "no answer from the device"}},
+     kNoAnswerRemedy},
+    {Outcome::PortFailed, NothingPlugged,
+     {{"rien n'est branché", "nothing plugged in"}},
+     {{"{0} n'existe pas : udev ôte le lien d'une prise où aucun câble n'est branché",
+       "{0} is not there: udev removes the link of a socket with no cable in it"},
+      {Given}},
+     {{"branchez le câble d'une télécommande sur cette prise, ou ne la nommez plus",
+       "plug a remote's cable into that socket, or leave it out"}}},
+    {Outcome::PortFailed, PortFails<platform::PortFailure::Permission>,
+     {{"permission refusée", "permission denied"}},
+     {{"permission refusée sur {0} ({1})", "permission denied on {0} ({1})"}, {Device, System}},
+#if defined(_WIN32)
+     {{"lancez orb42-flash sous un utilisateur qui a accès aux ports série",
+       "run orb42-flash as a user who may use the serial ports"}}},
+#else
+     {{"{0}, ou entrez dans le groupe dialout : sudo adduser $USER dialout, puis reconnectez-vous",
+       "{0}, or join the dialout group: sudo adduser $USER dialout, then log in again"},
+      {UdevRemedy}}},
+#endif
+    {Outcome::PortFailed, PortFails<platform::PortFailure::Held>,
+     {{"port occupé par un autre programme", "port held by another program"}},
+     {{"{0} est occupé par un autre programme ({1})", "{0} is held by another program ({1})"},
+      {Device, System}},
+#if defined(_WIN32)
+     {{"fermez ce programme (un programme de terminal, l'assistant de mise à jour, un autre "
+       "orb42-flash), puis réessayez",
+       "close that program (a terminal program, the update wizard, another orb42-flash), then "
+       "try again"}}},
+#else
+     {{"fermez ce programme (sudo fuser -v {0} le nomme : un programme de terminal, l'assistant, "
+       "un autre orb42-flash, brltty, ModemManager), puis réessayez",
+       "close that program (sudo fuser -v {0} names it: a terminal program, the wizard, another "
+       "orb42-flash, brltty, ModemManager), then try again"},
+      {Device}}},
+#endif
+    {Outcome::PortFailed, PortFails<platform::PortFailure::Missing>,
+     {{"port introuvable", "no such port"}},
+     {{"port introuvable : {0} ({1})", "no such port: {0} ({1})"}, {Device, System}},
+     {{"branchez le câble, ou nommez un autre port : orb42-flash list montre les ports",
+       "plug the cable in, or name another port: orb42-flash list shows the ports"}}},
+    {Outcome::PortFailed, nullptr,
+     {{"port inutilisable ({0})", "cannot use the port ({0})"}, {System}},
+     {{"impossible d'ouvrir {0} ({1})", "cannot open {0} ({1})"}, {Device, System}},
+     {{"vérifiez le câble et le port : orb42-flash list montre les ports",
+       "check the cable and the port: orb42-flash list shows the ports"}}},
+    {Outcome::LinkFailed, nullptr, {}, {}, {}},
+    {Outcome::Stopped, HalfWay,
+     {{"arrêté en cours : non mis à jour, peut l'être à nouveau",
+       "stopped half-way: not updated, can be updated again"}},
+     {{"arrêté par {2} pendant la programmation, {0} enregistrements écrits sur {1}",
+       "stopped by {2} while programming, {0} of {1} records written"},
+      {RecordsDone, RecordCount, StopName}},
+     {{"l'appareil garde la version {0} et peut être mis à jour à nouveau",
+       "the device keeps version {0} and can be updated again"},
+      {Version}}},
+    {Outcome::Stopped, nullptr, {{"arrêté : rien n'a été écrit", "stopped: nothing written"}}},
+};
+// clang-format on
+
+}  // namespace table
+
+// The line, the cause and the remedy of the result's case; the line may repeat the cause.
+void Tell(Facts& f, DeviceReport& out) {
+  for (const Case& c : table::kCases) {
+    if (c.outcome != f.r.outcome || (c.when != nullptr && !c.when(f))) continue;
+    f.cause = out.cause = Fill(c.cause, f);
+    out.line = Fill(c.line, f);
+    out.remedy = Fill(c.remedy, f);
+    return;
+  }
 }
 
 // Another program reading the port takes the device's answers, and the line then looks
@@ -311,85 +478,19 @@ DeviceReport Explain(const update::RunResult& r, const Job& job, const Port& por
   if (out.code == kExitInterrupted && terminal::StoppedBy() == terminal::StopCause::Terminate)
     out.code = kExitTerminated;
   out.stoppedHalfWay = r.programmingBegun && r.outcome != Outcome::Updated;
-  const std::string version = VersionText(r.device);
-  switch (r.outcome) {
-    case Outcome::Updated:
-      out.line = Say({"mis à jour {0} -> {1} en {2} s à {3} bit/s",
-                      "updated {0} -> {1} in {2} s at {3} bit/s"},
-                     {version, NewVersion(), SecondsWords(r.updateMs), std::to_string(r.speed)});
-      if (r.speedRefused) {
-        out.line += Say({" (le chargeur a refusé {0} bit/s)", " (the loader refused {0} bit/s)"},
-                        {std::to_string(job.run.session.speed)});
-      }
-      break;
-    case Outcome::WouldUpdate:
-      out.line =
-          Say({"version {0} : serait mise à jour en {1}", "version {0}: would be updated to {1}"},
-              {version, NewVersion()});
-      break;
-    case Outcome::UpToDate:
-      out.line =
-          version == NewVersion()
-              ? Say({"déjà {0} : non mis à jour", "already {0}: not updated"}, {version})
-              : Say({"version plus récente ({0}) : non mis à jour", "newer ({0}): not updated"},
-                    {version});
-      out.cause =
-          version == NewVersion()
-              ? Say({"l'appareil a la version {0}", "the device has version {0}"}, {version})
-              : Say({"l'appareil a la version {0}, plus récente que {1}",
-                     "the device has version {0}, newer than {1}"},
-                    {version, NewVersion()});
-      break;
-    case Outcome::Refused:
-      out.cause = RefusalCause(r);
-      out.line = Say({"refusé : {0}", "refused: {0}"}, {out.cause});
-      out.remedy =
-          Say({"ce programme ne met à jour que les télécommandes ORB42TLX de type {0} dont "
-               "le numéro de série va de {1} à {2}",
-               "this program updates ORB42TLX remotes of device type {0} with a serial "
-               "number from {1} to {2} only"},
-              {std::to_string(update::kDeviceType), std::to_string(update::kFirstSerialNumber),
-               std::to_string(update::kLastSerialNumber)});
-      break;
-    case Outcome::NoAnswer:
-      out.line = Say({"pas de réponse", "no answer"});
-      out.cause = job.run.waitSeconds
-                      ? Say({"pas de réponse de l'appareil en {0} s",
-                             "no answer from the device within {0} s"},
-                            {std::to_string(*job.run.waitSeconds)})
-                      : Say({"pas de réponse de l'appareil", "no answer from the device"});
-      if (r.error != LinkOk && r.error != LinkTimeout)
-        out.cause += " (" + LinkErrorText(r.error) + ")";
-      out.remedy = Say({"allumez l'appareil une fois que le port est appelé ; vérifiez le câble "
-                        "et que {0} est bien le port du câble (orb42-flash list)",
-                        "switch the device on once the port is being called; check the cable "
-                        "and that {0} is the cable's port (orb42-flash list)"},
-                       {port.com});
-      AddOtherReaders(otherReaders, port, out);
-      break;
-    case Outcome::PortFailed:
-      ExplainPort(r, port, out);
-      break;
-    case Outcome::LinkFailed:
-      ExplainLinkFailure(r, out);
-      if (r.error == LinkTimeout) AddOtherReaders(otherReaders, port, out);
-      break;
-    case Outcome::Stopped:
-      if (r.programmingBegun) {
-        out.line = Say({"arrêté en cours : non mis à jour, peut l'être à nouveau",
-                        "stopped half-way: not updated, can be updated again"});
-        out.cause = Say({"arrêté par {2} pendant la programmation, {0} enregistrements écrits "
-                         "sur {1}",
-                         "stopped by {2} while programming, {0} of {1} records written"},
-                        {std::to_string(r.recordsDone), std::to_string(r.recordCount), StopName()});
-        out.remedy = Say({"l'appareil garde la version {0} et peut être mis à jour à nouveau",
-                          "the device keeps version {0} and can be updated again"},
-                         {version});
-      } else {
-        out.line = Say({"arrêté : rien n'a été écrit", "stopped: nothing written"});
-      }
-      break;
-  }
+  Facts facts{r, job, port, {}};
+  Tell(facts, out);
+  // What the cases leave to the run: the speed the loader refused, the link's words for a silence
+  // that was not a plain one, the other readers of a silent line.
+  if (r.outcome == Outcome::Updated && r.speedRefused)
+    out.line += Say({" (le chargeur a refusé {0} bit/s)", " (the loader refused {0} bit/s)"},
+                    {std::to_string(job.run.session.speed)});
+  if (r.outcome == Outcome::NoAnswer && r.error != LinkOk && r.error != LinkTimeout)
+    out.cause += " (" + LinkErrorText(r.error) + ")";
+  if (r.outcome == Outcome::LinkFailed) ExplainLinkFailure(r, out);
+  if (r.outcome == Outcome::NoAnswer ||
+      (r.outcome == Outcome::LinkFailed && r.error == LinkTimeout))
+    AddOtherReaders(otherReaders, port, out);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/Messages.h"
 #include "cli/Words.h"
+#include "platform/ComMap.h"
 #include "platform/SerialDeviceMap.h"
 #include "platform/SerialPort.h"
 #include "update/PortList.h"
@@ -51,24 +52,36 @@ std::string Port::ComLabel() const {
 #if defined(_WIN32)
 std::string PortForms() {
   return Say(
-      {"un nom COM, de COM1 à COM4096, comme COM3, ou son nom de périphérique, comme "
-       "\\\\.\\COM3",
-       "a COM name, COM1 to COM4096, such as COM3, or its device name, such as "
-       "\\\\.\\COM3"});
+      {"un nom COM, de COM1 à COM{0}, comme COM3, ou son nom de périphérique, comme \\\\.\\COM3",
+       "a COM name, COM1 to COM{0}, such as COM3, or its device name, such as \\\\.\\COM3"},
+      {std::to_string(platform::kLastWindowsCom)});
 }
 #else
+// The COM map (platform/ComMap.h) in words: "ttyS0-31 are COM1-32, ttyUSB0-31 COM33-64, ...".
+std::string ComMapWords() {
+  std::string words;
+  for (std::size_t family = 0; family < std::size(platform::kComFamilies); ++family) {
+    const long first = platform::FirstComOfFamily(family);
+    const std::string values[] = {
+        std::string(platform::kComFamilies[family]), std::to_string(platform::kNodesPerFamily - 1),
+        std::to_string(first), std::to_string(first + platform::kNodesPerFamily - 1)};
+    words += family == 0 ? Say({"{0}0-{1} sont COM{2}-{3}", "{0}0-{1} are COM{2}-{3}"}, values)
+                         : FillText(", {0}0-{1} COM{2}-{3}", values);
+  }
+  return words;
+}
+
 std::string PortForms() {
   const std::string dir =
       std::filesystem::path(platform::DevicePathForComName(kLinkPrefix + std::string("33")))
           .parent_path()
           .string();
-  return Say({"un nom COM (de COM1 à COM96 : ttyS0-31 sont COM1-32, ttyUSB0-31 COM33-64, "
-              "ttyACM0-31 COM65-96), le nom d'un tel nœud (ttyUSB0) ou son chemin dans {0} "
-              "($ORB42_DEV_DIR){1}, ou un lien vers lui comme /dev/serial/by-id/...",
-              "a COM name (COM1 to COM96: ttyS0-31 are COM1-32, ttyUSB0-31 COM33-64, ttyACM0-31 "
-              "COM65-96), such a node's name (ttyUSB0) or its path in {0} ($ORB42_DEV_DIR){1}, or "
-              "a link to it such as /dev/serial/by-id/..."},
-             {dir, dir == "/dev" ? "" : Say({" ou dans /dev", " or /dev"})});
+  return Say({"un nom COM (de COM1 à COM{2} : {3}), le nom d'un tel nœud (ttyUSB0) ou son chemin "
+              "dans {0} ($ORB42_DEV_DIR){1}, ou un lien vers lui comme /dev/serial/by-id/...",
+              "a COM name (COM1 to COM{2}: {3}), such a node's name (ttyUSB0) or its path in {0} "
+              "($ORB42_DEV_DIR){1}, or a link to it such as /dev/serial/by-id/..."},
+             {dir, dir == "/dev" ? "" : Say({" ou dans /dev", " or /dev"}),
+              std::to_string(platform::kMappedComs), ComMapWords()});
 }
 #endif
 

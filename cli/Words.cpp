@@ -1,7 +1,5 @@
 #include "cli/Words.h"
 
-#include <vector>
-
 namespace flash {
 
 namespace {
@@ -19,22 +17,11 @@ bool French() {
 }
 
 std::string Say(const Words& words, std::initializer_list<std::string> args) {
-  const std::vector<std::string> values(args);
-  const std::string text = French() ? words.fr : words.en;
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '{' && i + 2 < text.size() && text[i + 2] == '}' && text[i + 1] >= '0' &&
-        text[i + 1] <= '9') {
-      const std::size_t n = static_cast<std::size_t>(text[i + 1] - '0');
-      if (n < values.size()) {
-        out += values[n];
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
+  return Say(words, std::span<const std::string>(args.begin(), args.size()));
+}
+
+std::string Say(const Words& words, std::span<const std::string> args) {
+  return FillText(words.Get(static_cast<LanguageIndex>(language)), args);
 }
 
 }  // namespace flash

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "link/HexPair.h"
+#include "link/LoaderFacts.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -21,13 +22,12 @@ platform::CommTimeouts LinkTimeouts() {
   return t;
 }
 
+// The host's line takes the loader's speeds and the slower ones below them.
 bool IsHostSpeed(std::int32_t bitsPerSecond) {
-  static constexpr std::int32_t kSpeeds[] = {110,   300,   600,    1200,   2400,
-                                             4800,  9600,  14400,  19200,  38400,
-                                             56000, 57600, 115200, 128000, 256000};
-  for (std::int32_t speed : kSpeeds)
+  static constexpr std::int32_t kSlowerSpeeds[] = {110, 300, 600, 1200, 2400};
+  for (std::int32_t speed : kSlowerSpeeds)
     if (speed == bitsPerSecond) return true;
-  return false;
+  return loader::IsLoaderSpeed(bitsPerSecond);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ LinkError CP03::Open() {
   bool timeoutsSaved = false;
   LinkError error = portHandle->GetState(savedLineSettings);
   if (error == LinkOk) {
-    SetSpeed(9600);
+    SetSpeed(loader::kCallSpeed);
     error = portHandle->SetLine(lineSettings);
   }
   if (error == LinkOk) {
@@ -119,7 +119,7 @@ LinkError CP03::Close() {
 LinkError CP03::SetSpeed(std::int32_t bitsPerSecond) {
   lastError = LinkOk;
   lineSettings.BaudRate =
-      static_cast<std::uint32_t>(IsHostSpeed(bitsPerSecond) ? bitsPerSecond : 9600);
+      static_cast<std::uint32_t>(IsHostSpeed(bitsPerSecond) ? bitsPerSecond : loader::kCallSpeed);
   if (IsOpen()) lastError = portHandle->SetLine(lineSettings);
   return lastError;
 }

@@ -31,11 +31,13 @@ constexpr bool IsLoaderSpeed(std::int32_t bitsPerSecond) {
   return false;
 }
 
-// The step for a speed; anything the loader cannot run at means 9600.
+static_assert(IsLoaderSpeed(kCallSpeed), "the call speed is one of the steps");
+
+// The step for a speed; anything the loader cannot run at means the call speed.
 constexpr SpeedStep LoaderSpeed(std::int32_t bitsPerSecond) {
   for (const SpeedStep& step : kSpeedSteps)
     if (step.bitsPerSecond == bitsPerSecond) return step;
-  return {9600, 0x81};
+  return LoaderSpeed(kCallSpeed);
 }
 
 // The loader lives in program words 0 to 47 and refuses words from 7104 on.

@@ -12,41 +12,18 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/ComMap.h"
+
 namespace platform {
 namespace {
 
-constexpr int kNodesPerFamily = 32;
-
-// The three families of the fixed COM map, in COM-number order.
+// The families of the fixed COM map, in the order of kComFamilies (ComMap.h): ttyS, ttyUSB, ttyACM.
 enum class Family { kSerial = 0, kUsb = 1, kAcm = 2 };
-
-struct FamilyInfo {
-  std::string_view node;  // node name without its number
-  Family family;
-};
-
-constexpr std::array<FamilyInfo, 3> kFamilies{{
-    {"ttyS", Family::kSerial},
-    {"ttyUSB", Family::kUsb},
-    {"ttyACM", Family::kAcm},
-}};
+static_assert(std::size(kComFamilies) == 3, "one Family a family of the map");
 
 // The slot (COM number minus one) of a node name of the COM map, or -1 for any other name.
-// Only the exact names count: "ttyS01" or "ttyUSB32" are not nodes of the map.
 int SlotOfNodeName(std::string_view name) {
-  for (const FamilyInfo& f : kFamilies) {
-    if (name.size() <= f.node.size() || name.substr(0, f.node.size()) != f.node) continue;
-    const std::string_view digits = name.substr(f.node.size());
-    if (digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) return -1;
-    int n = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
-    }
-    if (n >= kNodesPerFamily) return -1;
-    return static_cast<int>(f.family) * kNodesPerFamily + n;
-  }
-  return -1;
+  return static_cast<int>(ComNumberOfNode(name)) - 1;
 }
 
 // "<name>/<leaf>" for the *at() calls; names of the map are at most 8 characters.
@@ -147,7 +124,7 @@ std::optional<std::vector<RegistryValue>> ReadSerialDeviceMap(const std::string&
 
   // One pass over the directory collects the nodes of the map by slot, so that the values can
   // come out in COM-number order whatever order the directory lists them in.
-  std::array<std::optional<RegistryValue>, 3 * kNodesPerFamily> slots;
+  std::array<std::optional<RegistryValue>, kMappedComs> slots;
   bool readFailed = false;
   for (;;) {
     errno = 0;

@@ -1,10 +1,11 @@
-// From the Windows port name that the link formats to a device node, and back. The map is fixed,
-// so a COM number keeps naming the same node while other devices come and go.
+// From the Windows port name that the link formats to a device node, and back, by the fixed map
+// of ComMap.h.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "platform/ComMap.h"
 #include "platform/SerialPort.h"
 
 namespace platform {
@@ -12,13 +13,6 @@ namespace platform {
 namespace {
 
 constexpr char kComPrefix[] = "\\\\.\\COM";
-
-struct Range {
-  long first;
-  const char* node;
-};
-constexpr Range kRanges[] = {{1, "ttyS"}, {33, "ttyUSB"}, {65, "ttyACM"}};
-constexpr long kNodesPerRange = 32;
 
 // The number after the prefix, or 0 (which names no node) when the rest is not a plain number.
 long ComNumber(const std::string& name) {
@@ -31,24 +25,6 @@ long ComNumber(const std::string& name) {
   return std::strtol(digits.c_str(), nullptr, 10);
 }
 
-// The COM number of a node name of the map ("ttyUSB0" gives 33), or 0. Only the exact names
-// count: no leading zero, no number beyond the range.
-long ComNumberOfNode(const std::string& node) {
-  for (const Range& range : kRanges) {
-    const std::string prefix = range.node;
-    if (node.size() <= prefix.size() || node.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = node.substr(prefix.size());
-    if (digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) return 0;
-    long n = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return 0;
-      n = n * 10 + (c - '0');
-    }
-    return n < kNodesPerRange ? range.first + n : 0;
-  }
-  return 0;
-}
-
 std::string DevDir() {
   const char* dir = std::getenv("ORB42_DEV_DIR");
   return dir != nullptr && *dir != '\0' ? dir : "/dev";
@@ -58,11 +34,10 @@ std::string DevDir() {
 
 std::string DevicePathForComName(const std::string& name) {
   const long number = ComNumber(name);
-  for (const Range& range : kRanges) {
-    if (number >= range.first && number < range.first + kNodesPerRange)
-      return DevDir() + "/" + range.node + std::to_string(number - range.first);
-  }
-  return {};
+  if (number < 1 || number > kMappedComs) return {};
+  const auto slot = static_cast<std::size_t>(number - 1);
+  return DevDir() + "/" + std::string(kComFamilies[slot / kNodesPerFamily]) +
+         std::to_string(slot % kNodesPerFamily);
 }
 
 // A node's own name alone ("ttyUSB0"); a path to a node of the map in the node directory or in

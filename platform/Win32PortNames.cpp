@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ComMap.h"
 #include "platform/SerialPort.h"
 
 namespace platform {
@@ -9,15 +10,13 @@ namespace platform {
 namespace {
 
 constexpr char kPrefix[] = "\\\\.\\COM";
-// The COM name arbiter gives out COM1 to COM4096, and the link calls each by its own number.
-constexpr long kLastCom = 4096;
 
 long ComNumber(const std::string& text, std::size_t from) {
   if (text.size() <= from || text.size() > from + 4) return 0;
   for (std::size_t i = from; i < text.size(); ++i)
     if (text[i] < '0' || text[i] > '9') return 0;
   const long n = std::strtol(text.c_str() + from, nullptr, 10);
-  return n >= 1 && n <= kLastCom ? n : 0;
+  return n >= 1 && n <= kLastWindowsCom ? n : 0;
 }
 
 }  // namespace

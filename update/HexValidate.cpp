@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "platform/Utf8.h"
@@ -80,26 +81,98 @@ std::string CharacterAt(std::string_view line, std::size_t pos, std::size_t& len
   return shown;
 }
 
-// The English text: the wording with each {N} replaced by values[N].
-std::string Worded(HexFault fault, const std::vector<std::string>& values) {
-  const std::string wording = HexFaultEnglish(fault);
-  std::string out;
-  for (std::size_t i = 0; i < wording.size(); ++i) {
-    if (wording[i] == '{' && i + 2 < wording.size() && wording[i + 2] == '}') {
-      const auto n = static_cast<std::size_t>(wording[i + 1] - '0');
-      if (n < values.size()) {
-        out += values[n];
-        i += 2;
-        continue;
-      }
-    }
-    out += wording[i];
-  }
-  return out;
+// The words of each fault, in the order of HexFault; "{N}" is the fault's N-th value.
+struct FaultWords {
+  HexFault fault;
+  TextPair words;
+};
+constexpr FaultWords kFaultWords[] = {
+    {HexFault::NoColon,
+     {"l'enregistrement ne commence pas par « : » mais par « {0} »",
+      "record does not start with ':' but with '{0}'"}},
+    {HexFault::RecordTooLong,
+     {"enregistrement de plus de {0} caractères ({1})", "record longer than {0} characters ({1})"}},
+    {HexFault::LowerCaseDigit,
+     {"chiffre hexadécimal minuscule « {0} » (l'assistant ne décode que les majuscules)",
+      "lower-case hexadecimal digit '{0}' (the wizard decodes upper case only)"}},
+    {HexFault::NotHexDigit,
+     {"le caractère « {0} » n'est pas un chiffre hexadécimal",
+      "character '{0}' is not a hexadecimal digit"}},
+    {HexFault::RecordTooShortOrOdd,
+     {"enregistrement trop court ou d'un nombre impair de chiffres",
+      "record too short or of odd digit count"}},
+    {HexFault::ByteCountMismatch,
+     {"le nombre d'octets {0} ne correspond pas à la longueur de l'enregistrement",
+      "byte count {0} does not match the record's length"}},
+    {HexFault::BadChecksum, {"somme de contrôle fausse", "bad checksum"}},
+    {HexFault::RecordType,
+     {"enregistrement de type {0} (seuls les types 0, 1 et 4 sont acceptés)",
+      "record type {0} (only 0, 1 and 4 are accepted)"}},
+    {HexFault::EndRecordWithData,
+     {"enregistrement de fin avec des données", "end record with data"}},
+    {HexFault::UpperAddressSize,
+     {"enregistrement de type 4 sans adresse haute de 2 octets",
+      "type-4 record without a 2-byte upper address"}},
+    {HexFault::UpperAddressNotZero,
+     {"enregistrement de type 4 avec une adresse haute non nulle (l'assistant ne l'appliquerait "
+      "pas)",
+      "type-4 record with a non-zero upper address (the wizard would not apply it)"}},
+    {HexFault::LeavesAddressClass,
+     {"l'enregistrement à {0} sort de sa classe d'adresses (mots {1} à {2})",
+      "record at {0} leaves its address class (words {1} to {2})"}},
+    {HexFault::OddData,
+     {"nombre d'octets ou adresse impair dans des données de programme ou d'EEPROM ({0}, {1} "
+      "octets)",
+      "odd byte count or odd address in program or EEPROM data ({0}, {1} bytes)"}},
+    {HexFault::ProgramBeyondLoader,
+     {"les données de programme atteignent le mot {0} (le chargeur prend les mots {1} à {2})",
+      "program data reaches word {0} (the loader takes words {1} to {2})"}},
+    {HexFault::EepromBeyondEnd,
+     {"les données d'EEPROM atteignent la cellule {0} (l'EEPROM en a {1})",
+      "EEPROM data reaches cell {0} (the EEPROM has {1})"}},
+    {HexFault::EepromOverIdentity,
+     {"données d'EEPROM sur les cellules {0} à {1} (le numéro de série et la version de "
+      "l'appareil)",
+      "EEPROM data over cells {0} to {1} (the device's serial number and version)"}},
+    {HexFault::EepromHighByte,
+     {"le mot d'EEPROM à {0} a l'octet haut {1} (la cellule d'EEPROM ne prend que l'octet bas)",
+      "EEPROM word at {0} has the high byte {1} (the EEPROM cell takes the low byte only)"}},
+    {HexFault::ProgramWordTwice,
+     {"le mot de programme {0} est écrit deux fois avec des valeurs différentes : {1} ici, {2} à "
+      "la ligne {3}",
+      "program word {0} is written twice with different values: {1} here, {2} on line {3}"}},
+    {HexFault::EepromCellTwice,
+     {"la cellule d'EEPROM {0} est écrite deux fois avec des valeurs différentes : {1} ici, {2} à "
+      "la ligne {3}",
+      "EEPROM cell {0} is written twice with different values: {1} here, {2} on line {3}"}},
+    {HexFault::TextAfterEnd,
+     {"du texte après l'enregistrement de fin", "text after the end record"}},
+    {HexFault::BlankLine,
+     {"ligne vide avant l'enregistrement de fin", "blank line before the end record"}},
+    {HexFault::TooManyRecords, {"plus de {0} enregistrements", "more than {0} records"}},
+    {HexFault::NoEndRecord,
+     {"pas d'enregistrement de fin (:00000001FF)", "no end record (:00000001FF)"}},
+    {HexFault::NoProgramData,
+     {"aucune donnée de programme (aucun mot de {0} à {1} à écrire)",
+      "no program data (no word from {0} to {1} to write)"}},
+    {HexFault::SkippedLoaderWords,
+     {"les données à {0} (les mots du chargeur lui-même) sont sautées par l'assistant",
+      "data at {0} (the loader's own words) is skipped by the wizard"}},
+    {HexFault::SkippedConfiguration,
+     {"les données à {0} (des mots de configuration) sont sautées par l'assistant",
+      "data at {0} (configuration words) is skipped by the wizard"}},
+};
+
+constexpr bool InFaultOrder() {
+  for (std::size_t i = 0; i < std::size(kFaultWords); ++i)
+    if (static_cast<std::size_t>(kFaultWords[i].fault) != i) return false;
+  return std::size(kFaultWords) == static_cast<std::size_t>(HexFault::SkippedConfiguration) + 1;
 }
+static_assert(InFaultOrder(), "one row a fault, in the order of HexFault");
 
 HexMessage MessageOf(std::size_t line, const Fault& fault) {
-  return {line, fault.column, fault.fault, fault.values, Worded(fault.fault, fault.values)};
+  return {line, fault.column, fault.fault, fault.values,
+          FillText(HexFaultWords(fault.fault).en, fault.values)};
 }
 
 // The record's syntax: colon, digits, length, checksum. A character that has no place in a
@@ -225,62 +298,8 @@ bool IsBlank(std::string_view line) {
 
 }  // namespace
 
-const char* HexFaultEnglish(HexFault fault) {
-  switch (fault) {
-    case HexFault::NoColon:
-      return "record does not start with ':' but with '{0}'";
-    case HexFault::RecordTooLong:
-      return "record longer than {0} characters ({1})";
-    case HexFault::LowerCaseDigit:
-      return "lower-case hexadecimal digit '{0}' (the wizard decodes upper case only)";
-    case HexFault::NotHexDigit:
-      return "character '{0}' is not a hexadecimal digit";
-    case HexFault::RecordTooShortOrOdd:
-      return "record too short or of odd digit count";
-    case HexFault::ByteCountMismatch:
-      return "byte count {0} does not match the record's length";
-    case HexFault::BadChecksum:
-      return "bad checksum";
-    case HexFault::RecordType:
-      return "record type {0} (only 0, 1 and 4 are accepted)";
-    case HexFault::EndRecordWithData:
-      return "end record with data";
-    case HexFault::UpperAddressSize:
-      return "type-4 record without a 2-byte upper address";
-    case HexFault::UpperAddressNotZero:
-      return "type-4 record with a non-zero upper address (the wizard would not apply it)";
-    case HexFault::LeavesAddressClass:
-      return "record at {0} leaves its address class (words {1} to {2})";
-    case HexFault::OddData:
-      return "odd byte count or odd address in program or EEPROM data ({0}, {1} bytes)";
-    case HexFault::ProgramBeyondLoader:
-      return "program data reaches word {0} (the loader takes words {1} to {2})";
-    case HexFault::EepromBeyondEnd:
-      return "EEPROM data reaches cell {0} (the EEPROM has {1})";
-    case HexFault::EepromOverIdentity:
-      return "EEPROM data over cells {0} to {1} (the device's serial number and version)";
-    case HexFault::EepromHighByte:
-      return "EEPROM word at {0} has the high byte {1} (the EEPROM cell takes the low byte only)";
-    case HexFault::ProgramWordTwice:
-      return "program word {0} is written twice with different values: {1} here, {2} on line {3}";
-    case HexFault::EepromCellTwice:
-      return "EEPROM cell {0} is written twice with different values: {1} here, {2} on line {3}";
-    case HexFault::TextAfterEnd:
-      return "text after the end record";
-    case HexFault::BlankLine:
-      return "blank line before the end record";
-    case HexFault::TooManyRecords:
-      return "more than {0} records";
-    case HexFault::NoEndRecord:
-      return "no end record (:00000001FF)";
-    case HexFault::NoProgramData:
-      return "no program data (no word from {0} to {1} to write)";
-    case HexFault::SkippedLoaderWords:
-      return "data at {0} (the loader's own words) is skipped by the wizard";
-    case HexFault::SkippedConfiguration:
-      return "data at {0} (configuration words) is skipped by the wizard";
-  }
-  return "";
+const TextPair& HexFaultWords(HexFault fault) {
+  return kFaultWords[static_cast<std::size_t>(fault)].words;
 }
 
 HexCheck CheckHexText(std::string_view text) {

@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "update/FirmwareImage.h"
+#include "update/Words.h"
 
 inline constexpr std::size_t kMaxFirmwareRecords = 2000;
 
-// What a message says. Its values are listed in the order HexFaultEnglish() names them {0},
-// {1}, ...: numbers and characters as a message shows them ("0x0060", "48", "G").
+// What a message says. Its values are listed in the order its words (HexFaultWords()) name them
+// {0}, {1}, ...: numbers and characters as a message shows them ("0x0060", "48", "G").
 enum class HexFault {
   // Errors: the file is refused.
   NoColon,              // {0} the character found instead
@@ -59,7 +60,7 @@ struct HexMessage {
   std::size_t column = 0;  // 1-based, in characters; 0 when the line as a whole is meant
   HexFault fault = HexFault::NoEndRecord;
   std::vector<std::string> values;
-  std::string text;  // in English: the build's own words (HexFaultEnglish with the values)
+  std::string text;  // in English: the build's own words (HexFaultWords with the values)
 };
 
 struct HexCheck {
@@ -76,9 +77,9 @@ struct HexCheck {
 // write is a fault of the file as a whole (line 0).
 HexCheck CheckHexText(std::string_view text);
 
-// The English wording of a fault, "{N}" standing for its N-th value. orb42-flash words the same
-// values in the user's language.
-const char* HexFaultEnglish(HexFault fault);
+// The words of a fault in French and English, "{N}" standing for its N-th value. The build
+// speaks English; orb42-flash words the same values in the user's language.
+const TextPair& HexFaultWords(HexFault fault);
 
 // "FILE:LINE: error: text", "FILE:LINE:COLUMN: error: text" for a character, or "FILE: error:
 // text" for the file as a whole; kind is "error" or "warning".

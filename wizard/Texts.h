@@ -1,8 +1,8 @@
 #pragma once
-// Every text the wizard and its About dialog show, as French/English pairs chosen by the
-// language in force. All texts are UTF-8 (a front end converts them for its toolkit); they keep
-// their wording exactly as the program has always shown it, odd spellings, double blanks and
-// trailing blanks included, so do not "fix" them.
+// Every text the wizard and its About dialog show, as French/English pairs (update/Words.h)
+// chosen by the language in force. All texts are UTF-8 (a front end converts them for its
+// toolkit); they keep their wording exactly as the program has always shown it, odd spellings,
+// double blanks and trailing blanks included, so do not "fix" them.
 //
 // Texts with placeholders are printf formats, filled by wizard::FormatText. Next to each one,
 // <Name>Args lists the arguments its caller passes, in order; each language uses them from the
@@ -12,15 +12,8 @@
 // constant are shown as they are and hold no '%'. tests/wizard/texts_test.cpp checks all of this.
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
-using LanguageIndex = std::int32_t;  // 0 French, 1 English
-
-struct TextPair {
-  const char* fr;
-  const char* en;
-  constexpr const char* Get(LanguageIndex l) const { return l == 1 ? en : fr; }
-};
+#include "update/Words.h"
 
 namespace txt::detail {
 // Joins string literals at compile time, so that texts made of a fixed part and a maker's

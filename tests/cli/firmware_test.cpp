@@ -22,7 +22,7 @@ TEST(FirmwareMessages, EveryFaultIsWordedInBothLanguagesWithAllItsValues) {
   for (int f = 0; f <= static_cast<int>(HexFault::SkippedConfiguration); ++f) {
     HexMessage m;
     m.fault = static_cast<HexFault>(f);
-    const std::string english = HexFaultEnglish(m.fault);
+    const std::string english = HexFaultWords(m.fault).en;
     for (char n = '0'; n <= '3'; ++n)
       if (english.find(std::string("{") + n + "}") != std::string::npos)
         m.values.push_back(std::string("<value ") + n + ">");

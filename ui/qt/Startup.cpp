@@ -1,5 +1,6 @@
 #include "ui/qt/Startup.h"
 
+#include "link/LoaderFacts.h"
 #include "ui/qt/Boiteapropos.h"
 #include "ui/qt/MessageDialog.h"
 #include "ui/qt/WizardWindow.h"
@@ -13,9 +14,12 @@ const char* const kApplicationTitle = "orb42-update";
 
 Orb42Application::Orb42Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromLatin1(kApplicationTitle));
-  setApplicationVersion(QStringLiteral("1.5.2.5"));
+  setApplicationVersion(QStringLiteral(ORB42_VERSION));
   setOrganizationName(QStringLiteral("TALVIRE"));
-  setProperty("productVersion", QStringLiteral("1.5.0.0"));
+  // The product version is the firmware this program installs.
+  setProperty(
+      "productVersion",
+      QStringLiteral("%1.%2.0.0").arg(loader::kNewVersionMajor).arg(loader::kNewVersionMinor));
 }
 
 bool Orb42Application::notify(QObject* receiver, QEvent* event) {
