@@ -230,7 +230,6 @@ bool IsLinkCode(LinkError e) {
     case LinkAddressOutOfRange:
     case LinkNotProgramming:
     case LinkPortNotOpen:
-    case LinkWrongIdentity:
       return true;
     default:
       return false;
@@ -286,10 +285,6 @@ class Session {
         if (link_.IsOpen())
           FUZZ_CHECK(virtualNow - opStart <= kConnectCalling, "Connect took %llu ms",
                      static_cast<unsigned long long>(virtualNow - opStart));
-        break;
-      case 1:
-        Begin("CheckIdentity", kWrite + 3 * kHexPairIn);
-        result = link_.CheckIdentity();
         break;
       case 2: {
         Begin("ReadDeviceType", kWrite + kHexPairIn);
@@ -391,6 +386,7 @@ class Session {
         Begin("SetSpeed", 0);
         result = link_.SetSpeed(kSpeeds[ops.Byte() % 16]);
         break;
+      case 1:  // as 18: an operation byte of the corpus keeps its identity command
       case 18: {
         Begin("ReadIdentity", kWrite + 3 * kHexPairIn);
         char text[4] = {'x', 'x', 'x', 'x'};

@@ -36,7 +36,6 @@ class CP03 {
   LinkError SetLoaderSpeed(std::int32_t bitsPerSecond);
   LinkError Unlock();
   LinkError ReadIdentity(char text[4]);
-  LinkError CheckIdentity();
   LinkError ReadDeviceType(std::uint32_t& type);
   LinkError ReadEepromByte(std::uint32_t address, std::uint32_t& value);
   LinkError WriteEepromByte(std::uint32_t address, std::uint32_t value);

@@ -1,7 +1,6 @@
 // The resident loader's byte protocol: single-byte commands, arguments and answers as pairs of
 // ASCII hex digits, each received digit acknowledged with 0x84.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "link/Com_p03.h"
@@ -153,13 +152,6 @@ LinkError CP03::ReadIdentity(char text[4]) {
   }
   text[3] = '\0';
   return lastError;
-}
-
-LinkError CP03::CheckIdentity() {
-  if (!connected) return lastError = LinkNotConnected;
-  char identity[4] = {};
-  if (ReadIdentity(identity) != LinkOk) return lastError;
-  return lastError = std::strcmp(identity, kLoaderIdentity) == 0 ? LinkOk : LinkWrongIdentity;
 }
 
 LinkError CP03::ReadDeviceType(std::uint32_t& type) {

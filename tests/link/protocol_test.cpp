@@ -55,7 +55,7 @@ TEST(LinkProtocol, MaskedProgramWordBytesMatchHandWorkedExamples) {
 TEST_F(PtyLink, WholeConversationSendsTheExactBytesOfEveryCommand) {
   Script script;
   script.Expect({0x80}).Send({0x81});                                     // Connect
-  script.Expect({0x86}).AnswerPair('P').AnswerPair('0').AnswerPair('3');  // CheckIdentity
+  script.Expect({0x86}).AnswerPair('P').AnswerPair('0').AnswerPair('3');  // ReadIdentity
   script.Expect({0x87}).AnswerPair(1);                                    // ReadDeviceType
   script.Expect({0x89, '7', '8'}).AnswerPair(0x00);                       // ReadSerialNumber
   script.Expect({0x89, '7', '9'}).AnswerPair(0x84);
@@ -80,7 +80,9 @@ TEST_F(PtyLink, WholeConversationSendsTheExactBytesOfEveryCommand) {
 
   EXPECT_EQ(link.Connect(1), LinkOk);
   EXPECT_EQ(link.Connected(), 1);
-  EXPECT_EQ(link.CheckIdentity(), LinkOk);
+  char identity[4] = {};
+  EXPECT_EQ(link.ReadIdentity(identity), LinkOk);
+  EXPECT_STREQ(identity, "P03");
   std::uint32_t type = 0, serial = 0, major = 0, minor = 0, cell = 0;
   EXPECT_EQ(link.ReadDeviceType(type), LinkOk);
   EXPECT_EQ(type, 1u);
@@ -126,7 +128,7 @@ TEST_F(PtyLink, WrongAnswersAndSilenceGiveTheirCodesAndKeepTheState) {
   script.Expect({0x8B, '0', '1', '0', '2'}).Send({0x00});                 // WriteEepromByte
   script.Expect({0x9E, '1', '4'}).Send({0x00});                           // SetLoaderSpeed
   script.Expect({0x8B, '7', 'F', '0', '5'}).Send({0x00});                 // WriteVersion
-  script.Expect({0x86}).AnswerPair('P').AnswerPair('0').AnswerPair('2');  // CheckIdentity
+  script.Expect({0x86}).AnswerPair('P').AnswerPair('0').AnswerPair('2');  // ReadIdentity
   script.Expect({0x86}).AnswerPair('P');                                  // ReadIdentity, cut short
   script.Expect({0x9E, '8', '1'}).Send({kAck, 0x00}).Expect({0x04});      // Disconnect unanswered
   script.ReleaseConnected();
@@ -146,7 +148,9 @@ TEST_F(PtyLink, WrongAnswersAndSilenceGiveTheirCodesAndKeepTheState) {
   EXPECT_EQ(link.SetLoaderSpeed(57600), LinkBadAnswer);
   EXPECT_EQ(link.BaudRate(), 9600u);
   EXPECT_EQ(link.WriteVersion(1, 5), LinkBadAnswer);  // the major number is not sent after it
-  EXPECT_EQ(link.CheckIdentity(), LinkWrongIdentity);
+  char other[4] = {};
+  EXPECT_EQ(link.ReadIdentity(other), LinkOk);  // another loader is the session's to refuse
+  EXPECT_STREQ(other, "P02");
   char text[4] = {'x', 'y', 'z', 'w'};
   const std::uint64_t start = Now();
   EXPECT_EQ(link.ReadIdentity(text), LinkTimeout);
@@ -317,14 +321,13 @@ TEST(LinkProtocol, CommandsBeforeConnectAreRefusedWithoutSendingAnything) {
   std::uint32_t value = 0, other = 0;
   char text[4] = {};
   const std::function<LinkError()> commands[] = {
-      [&] { return link.SetLoaderSpeed(9600); },    [&] { return link.Unlock(); },
-      [&] { return link.ReadIdentity(text); },      [&] { return link.CheckIdentity(); },
-      [&] { return link.ReadDeviceType(value); },   [&] { return link.ReadEepromByte(1, value); },
-      [&] { return link.WriteEepromByte(1, 2); },   [&] { return link.ReadEepromWord(1, value); },
-      [&] { return link.ReadSerialNumber(value); }, [&] { return link.ReadVersion(value, other); },
-      [&] { return link.WriteVersion(1, 5); },      [&] { return link.EnterProgramming(); },
-      [&] { return link.LeaveProgramming(); },      [&] { return link.WriteProgramWord(100, 1); },
-      [&] { return link.ReceiveHexPair(value); },
+      [&] { return link.SetLoaderSpeed(9600); },      [&] { return link.Unlock(); },
+      [&] { return link.ReadIdentity(text); },        [&] { return link.ReadDeviceType(value); },
+      [&] { return link.ReadEepromByte(1, value); },  [&] { return link.WriteEepromByte(1, 2); },
+      [&] { return link.ReadEepromWord(1, value); },  [&] { return link.ReadSerialNumber(value); },
+      [&] { return link.ReadVersion(value, other); }, [&] { return link.WriteVersion(1, 5); },
+      [&] { return link.EnterProgramming(); },        [&] { return link.LeaveProgramming(); },
+      [&] { return link.WriteProgramWord(100, 1); },  [&] { return link.ReceiveHexPair(value); },
   };
   int i = 0;
   for (const auto& command : commands) {

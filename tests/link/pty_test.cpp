@@ -43,7 +43,9 @@ class SimLink : public ::testing::Test {
 
 TEST_F(SimLink, ChecksProgramsAndReleasesTheSimulatedDevice) {
   ASSERT_EQ(link->Connect(1), LinkOk);
-  EXPECT_EQ(link->CheckIdentity(), LinkOk);
+  char identity[4] = {};
+  EXPECT_EQ(link->ReadIdentity(identity), LinkOk);
+  EXPECT_STREQ(identity, "P03");
   std::uint32_t type = 0, serial = 0, major = 0, minor = 0;
   EXPECT_EQ(link->ReadDeviceType(type), LinkOk);
   EXPECT_EQ(type, 1u);

@@ -151,7 +151,6 @@ TEST(LinkOverWine, ConnectsAndReadsTheDevice) {
   char identity[4] = {};
   EXPECT_EQ(link.ReadIdentity(identity), LinkOk);
   EXPECT_STREQ(identity, "P03");
-  EXPECT_EQ(link.CheckIdentity(), LinkOk);
   std::uint32_t type = 0, serial = 0, major = 0, minor = 0;
   EXPECT_EQ(link.ReadDeviceType(type), LinkOk);
   EXPECT_EQ(type, 1u);
@@ -182,13 +181,15 @@ TEST(LinkOverWine, ASilentLoaderRunsOutTheReadTimeout) {
   CP03 link;
   link.SetPortIndex(kCom33);
   ASSERT_EQ(link.Connect(5), LinkOk);
+  char identity[4] = {};
   const Stopwatch watch;
-  EXPECT_EQ(link.CheckIdentity(), LinkTimeout);
+  EXPECT_EQ(link.ReadIdentity(identity), LinkTimeout);
   const double ms = watch.Ms();
   std::printf("unanswered identity: %.1f ms\n", ms);
   EXPECT_GE(ms, 1000);
   EXPECT_LE(ms, 1500);
-  EXPECT_EQ(link.CheckIdentity(), LinkOk);  // the loader answers the next one
+  EXPECT_EQ(link.ReadIdentity(identity), LinkOk);  // the loader answers the next one
+  EXPECT_STREQ(identity, "P03");
   EXPECT_EQ(link.Close(), LinkOk);
 }
 
