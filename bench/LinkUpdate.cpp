@@ -2,70 +2,80 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
-#include <utility>
+#include <string>
 
-#include "update/DeviceUpdate.h"
 #include "update/FirmwareRecord.h"
+#include "update/Session.h"
 
 namespace {
 
-// The verdict's link code, or LinkWrongIdentity-like codes for a refusal: a refused device is a
-// failed run here, and its reason goes into failedAt.
+using Clock = std::chrono::steady_clock;
+using update::SessionEvent;
+
+// The verdict's link code, or LinkBadAnswer for a failure without one: a refused device, or an
+// image that ended without its end record, is a failed run here, and failedAt says which.
 LinkError CodeOf(const update::Verdict& v) {
-  return v.kind == update::Verdict::Kind::LinkFailed ? v.error : LinkBadAnswer;
+  return v.kind == update::Verdict::Kind::LinkFailed && v.error != LinkOk ? v.error : LinkBadAnswer;
 }
 
-// Every record up to the end record, which writes the version; failedAt names the failure.
-LinkError WriteImage(CP03& link, LinkUpdateResult& result) {
-  RecordTable table{};
-  const std::size_t count = FillRecordTable(table);
-  for (std::size_t i = 0; i < count; ++i) {
-    const bool eeprom = DecodeRecord(table[i]).Class() == AddressClass::Eeprom;
-    const update::RecordResult r = update::ProgramRecord(link, table[i]);
-    (eeprom ? result.eepromBytes : result.programWords) += r.written;
-    if (!r.verdict.Passed()) {
-      result.failedAt = "record " + std::to_string(i + 1);
-      return CodeOf(r.verdict);
-    }
-    if (r.endOfImage) return LinkOk;
+const char* CheckName(update::Check check) {
+  switch (check) {
+    case update::Check::Identity:
+      return "identity";
+    case update::Check::DeviceType:
+      return "device type";
+    case update::Check::SerialNumber:
+      return "serial number";
+    case update::Check::Version:
+      return "version";
+    case update::Check::Programming:
+      return "programming mode";
   }
-  result.failedAt = "image without an end record";
-  return LinkBadAnswer;
+  return "?";
+}
+
+// Where a verdict was given: the call, a check, a record (1-based, as a person counts them), or
+// the end of a table without its end record.
+std::string PlaceOf(const SessionEvent& event) {
+  if (event.check) return CheckName(*event.check);
+  if (event.record) return "record " + std::to_string(*event.record + 1);
+  if (event.stage == update::Stage::Programming) return "image without an end record";
+  return update::StageName(event.stage);
 }
 
 }  // namespace
 
-// The update piece's steps in the wizard's order, without its timer.
+// The wizard's session (the call speed, no read-back) run piece after piece, without its timer:
+// the same bytes, in the same order, as the wizard's ticks send.
 LinkUpdateResult RunLinkUpdate(CP03& link, std::int32_t connectSeconds) {
   LinkUpdateResult result;
-  const auto start = std::chrono::steady_clock::now();
-  std::uint32_t type = 0, serial = 0, major = 0, minor = 0;
-  auto check = [](const update::Verdict& v) { return v.Passed() ? LinkOk : CodeOf(v); };
-  const std::pair<const char*, std::function<LinkError()>> steps[] = {
-      {"connect", [&] { return link.Connect(connectSeconds); }},
-      {"identity", [&] { return check(update::CheckIdentity(link)); }},
-      {"device type", [&] { return check(update::CheckDeviceType(link, type)); }},
-      {"serial number", [&] { return check(update::CheckSerialNumber(link, serial)); }},
-      {"version", [&] { return check(update::CheckVersion(link, major, minor)); }},
-      {"programming mode", [&] { return check(update::PrepareProgramming(link)); }},
-      {"image", [&] { return WriteImage(link, result); }},
-  };
-  // Each step in turn until one fails; its name goes with the failure unless it named a finer
-  // place itself (the image names the record). The finish runs in every case.
-  for (const auto& [name, run] : steps) {
-    result.error = run();
-    if (result.error == LinkOk) continue;
-    if (result.failedAt.empty()) result.failedAt = name;
-    break;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point callUntil = start + std::chrono::seconds(connectSeconds);
+  // The image, to tell the program words written from the EEPROM bytes.
+  RecordTable table{};
+  FillRecordTable(table);
+  update::Session session(link);
+  while (session.Next() != update::Stage::Done) {
+    const std::uint32_t writtenBefore = session.Written();
+    const SessionEvent event = session.Advance();
+    if (event.record) {
+      const bool eeprom = DecodeRecord(table[*event.record]).Class() == AddressClass::Eeprom;
+      (eeprom ? result.eepromBytes : result.programWords) += session.Written() - writtenBefore;
+    }
+    if (event.kind == SessionEvent::Kind::Unanswered && Clock::now() >= callUntil) {
+      result.error = event.error;
+      result.failedAt = "connect";
+      session.GiveUp();  // released and closed as after any other end
+    } else if (event.kind == SessionEvent::Kind::Verdict && !event.verdict.Passed()) {
+      result.error = CodeOf(event.verdict);
+      result.failedAt = PlaceOf(event);
+    }
   }
-  update::Finish(link);
   if (result.error == LinkOk && link.IsOpen()) {
     result.error = link.LastError();
     result.failedAt = "close";
   }
-  result.milliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  result.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return result;
 }
 

@@ -28,7 +28,7 @@ TickLog::~TickLog() {
 }
 
 bool TickLog::eventFilter(QObject*, QEvent* event) {
-  if (event->type() == QEvent::Timer) ticks_.push_back({0, 0, NowMs(), 0});
+  if (event->type() == QEvent::Timer) ticks_.push_back({0, NowMs(), 0});
   return false;
 }
 
@@ -37,7 +37,6 @@ void TickLog::OnTickDone() {
   // The step is read at the end: a tick first hands over the end record's message, which moves
   // the wizard from step 9 to step 10 before the finish runs.
   ticks_.back().step = form_.WizardStep;
-  ticks_.back().record = form_.UpdateSession.RecordIndex;
   ticks_.back().endMs = NowMs();
 }
 

@@ -13,8 +13,7 @@ class WizardWindow;
 namespace bench {
 
 struct TickSpan {
-  int step = 0;    // the step the tick ran (read when it ended)
-  int record = 0;  // RecordIndex after the tick: on step 9, one more than the record sent
+  int step = 0;  // the step the tick ran (read when it ended)
   double startMs = 0;
   double endMs = 0;
 };

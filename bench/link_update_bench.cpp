@@ -1,6 +1,7 @@
-// One whole update through the device link alone (bench/LinkUpdate.h) on the port of a zero-based
-// index, against whatever answers there: scripts/bench-windows runs it against the loader
-// simulator, built for Linux and cross-built for Windows under Wine, and compares the times.
+// One whole update through the update session as the wizard runs it (bench/LinkUpdate.h) on the
+// port of a zero-based index, against whatever answers there: scripts/bench-windows runs it
+// against the loader simulator, built for Linux and cross-built for Windows under Wine, and
+// compares the times.
 //   orb42-bench-link-update [port index]     (default 32, COM33)
 // Prints one line (DescribeLinkUpdate); exit status 0 when the update went through.
 #include <cstdio>

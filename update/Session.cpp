@@ -4,16 +4,19 @@
 #include <utility>
 
 #include "platform/Clock.h"
+#include "update/DeviceWork.h"
 
 namespace update {
 
 namespace {
 
-SessionEvent Event(SessionEvent::Kind kind, Stage stage, std::uint32_t check = kCheckIdentity) {
+SessionEvent Event(SessionEvent::Kind kind, Stage stage, std::optional<Check> check = {},
+                   std::optional<std::size_t> record = {}) {
   SessionEvent event;
   event.kind = kind;
   event.stage = stage;
   event.check = check;
+  event.record = record;
   return event;
 }
 
@@ -55,7 +58,7 @@ void Session::Restart() {
   next_ = Stage::Calling;
   programmingMode_ = false;
   RecordIndex = 0;
-  CheckStage = kCheckIdentity;
+  CheckStage = Check::Identity;
   facts_ = {};
   speed_ = loader::kCallSpeed;
   speedRefused_ = false;
@@ -73,7 +76,7 @@ void Session::SetImage(const FirmwareRecord* image) {
 
 void Session::BeginChecks() {
   next_ = Stage::Checking;
-  CheckStage = kCheckIdentity;
+  CheckStage = Check::Identity;
 }
 
 void Session::BeginRecords() {
@@ -85,17 +88,12 @@ bool Session::CheckAhead() const {
   return next_ == Stage::Checking || (next_ == Stage::Programming && !programmingMode_);
 }
 
-bool Session::RecordAhead() const {
-  return next_ == Stage::Programming && programmingMode_ && RecordIndex >= 0 &&
-         static_cast<std::size_t>(RecordIndex) < recordCount_ && RecordTable[RecordIndex];
-}
-
 SessionEvent Session::Advance() {
   switch (next_) {
     case Stage::Calling:
       return Call();
     case Stage::Checking:
-      return Check();
+      return CheckDevice();
     case Stage::Switching:
       return Switch();
     case Stage::Programming:
@@ -129,56 +127,57 @@ SessionEvent Session::Call() {
 // The checks in the device's order: identity, device type and serial number together, version,
 // then programming mode. What each read is kept, also when it refuses; a broken line keeps
 // nothing of the check it broke.
-SessionEvent Session::Check() {
+SessionEvent Session::CheckDevice() {
   switch (CheckStage) {
-    case kCheckIdentity: {
+    case Check::Identity: {
       std::string identity;
       const Verdict v = CheckIdentity(link_, identity);
       if (!LinkBroke(v)) facts_.identity = identity;
-      if (!v.Passed()) return Over(v, kCheckIdentity);
-      CheckStage = kCheckDeviceType;
-      return Event(SessionEvent::Kind::Checked, Stage::Checking, kCheckIdentity);
+      if (!v.Passed()) return Over(v, Check::Identity);
+      CheckStage = Check::DeviceType;
+      return Event(SessionEvent::Kind::Checked, Stage::Checking, Check::Identity);
     }
-    case kCheckDeviceType: {
+    case Check::DeviceType: {
       std::uint32_t type = 0;
       const Verdict v = CheckDeviceType(link_, type);
       if (!LinkBroke(v)) facts_.type = type;
-      if (!v.Passed()) return Over(v, kCheckDeviceType);
-      CheckStage = kCheckSerialNumber;
+      if (!v.Passed()) return Over(v, Check::DeviceType);
+      CheckStage = Check::SerialNumber;
       [[fallthrough]];  // the serial number in the same piece
     }
-    case kCheckSerialNumber: {
+    case Check::SerialNumber: {
       std::uint32_t serial = 0;
       const Verdict v = CheckSerialNumber(link_, serial);
       if (!LinkBroke(v)) facts_.serialNumber = serial;
-      if (!v.Passed()) return Over(v, kCheckSerialNumber);
-      CheckStage = kCheckVersion;
-      return Event(SessionEvent::Kind::Checked, Stage::Checking, kCheckSerialNumber);
+      if (!v.Passed()) return Over(v, Check::SerialNumber);
+      CheckStage = Check::Version;
+      return Event(SessionEvent::Kind::Checked, Stage::Checking, Check::SerialNumber);
     }
-    case kCheckVersion: {
+    case Check::Version: {
       std::uint32_t major = 0, minor = 0;
       const Verdict v = CheckVersion(link_, major, minor);
       if (!LinkBroke(v)) {
         facts_.versionMajor = major;
         facts_.versionMinor = minor;
       }
-      if (!v.Passed()) return Over(v, kCheckVersion);
-      if (!options_.program) return Over(Verdict::Pass(), kCheckVersion);
-      CheckStage = kCheckProgramming;
+      if (!v.Passed()) return Over(v, Check::Version);
+      if (!options_.program) return Over(Verdict::Pass(), Check::Version);
+      CheckStage = Check::Programming;
       next_ = options_.speed != loader::kCallSpeed ? Stage::Switching : Stage::Programming;
-      return Event(SessionEvent::Kind::Checked, Stage::Checking, kCheckVersion);
+      return Event(SessionEvent::Kind::Checked, Stage::Checking, Check::Version);
     }
-    default:
-      return Over(Verdict::Fail(LinkOk), CheckStage);
+    case Check::Programming:
+      break;  // the Programming stage's first piece, never one of the Checking stage
   }
+  return Over(Verdict::Fail(LinkOk), CheckStage);
 }
 
 // Unlock and programming mode: the first piece of the programming, and the wizard's last check.
 SessionEvent Session::Prepare() {
   const Verdict v = PrepareProgramming(link_);
-  if (!v.Passed()) return Over(v, kCheckProgramming);
+  if (!v.Passed()) return Over(v, Check::Programming);
   programmingMode_ = true;
-  return Event(SessionEvent::Kind::Checked, Stage::Programming, kCheckProgramming);
+  return Event(SessionEvent::Kind::Ready, Stage::Programming, Check::Programming);
 }
 
 // A loader that refuses the faster line stays at the call speed and is programmed there; any
@@ -188,7 +187,7 @@ SessionEvent Session::Switch() {
   if (error == LinkBadAnswer) {
     speedRefused_ = true;
   } else if (error != LinkOk) {
-    return Over(Verdict::Fail(error), kCheckProgramming);
+    return Over(Verdict::Fail(error));
   } else {
     speed_ = options_.speed;
   }
@@ -203,25 +202,26 @@ SessionEvent Session::Record() {
   RecordIndex = i + 1;
   if (i < 0 || static_cast<std::size_t>(i) >= recordCount_ || RecordTable[i] == nullptr)
     return Over(Verdict::Fail(LinkOk));
+  const std::size_t record = static_cast<std::size_t>(i);
   const DecodedRecord decoded = DecodeRecord(RecordTable[i]);
   if (decoded.recordType == 1) {
     // The version goes in only once every cell the image wrote holds what was written.
     if (options_.verify) {
-      if (const Verdict cells = VerifyCells(); !cells.Passed()) return Over(cells);
+      if (const Verdict cells = VerifyCells(); !cells.Passed()) return Over(cells, {}, record);
     }
     const Verdict verdict = WriteVersion();
-    if (verdict.Passed()) recordsDone_ = static_cast<std::size_t>(i) + 1;
-    return Over(verdict);
+    if (verdict.Passed()) recordsDone_ = record + 1;
+    return Over(verdict, {}, record);
   }
   const RecordResult result = ProgramRecord(link_, RecordTable[i], options_.stop);
   written_ += result.written;
-  if (!result.verdict.Passed()) return Over(result.verdict);
+  if (!result.verdict.Passed()) return Over(result.verdict, {}, record);
   if (decoded.recordType == 0 && decoded.Class() == AddressClass::Eeprom) {
     for (std::uint32_t k = 0; k < decoded.wordCount; ++k)
       cellsWritten_.emplace_back(EepromCellOf(decoded.wordAddress + k), decoded.EepromByte(k));
   }
-  recordsDone_ = static_cast<std::size_t>(i) + 1;
-  return Event(SessionEvent::Kind::Programmed, Stage::Programming);
+  recordsDone_ = record + 1;
+  return Event(SessionEvent::Kind::Programmed, Stage::Programming, {}, record);
 }
 
 Verdict Session::VerifyCells() {
@@ -311,8 +311,9 @@ SessionEvent Session::Finish() {
 }
 
 // The verdict of the piece that just ran, in the stage it ran in; the finish comes next.
-SessionEvent Session::Over(const Verdict& verdict, std::uint32_t check) {
-  SessionEvent event = Event(SessionEvent::Kind::Verdict, next_, check);
+SessionEvent Session::Over(const Verdict& verdict, std::optional<Check> check,
+                           std::optional<std::size_t> record) {
+  SessionEvent event = Event(SessionEvent::Kind::Verdict, next_, check, record);
   event.verdict = verdict;
   next_ = Stage::Finishing;
   return event;

@@ -2,11 +2,15 @@
 // One update of one device, a piece at a time: a call, one check, the switch to a faster line,
 // programming mode, one record, the finish; each piece in one Stage, which its event names. The
 // wizard's timer runs one piece a tick on its own schedule; the bench updater runs them back to
-// back (UpdateRun) as fast as the line allows. The order of the checks, what each one reads and
-// what ends the update live here and nowhere else; what a person sees of it is the caller's
-// business.
+// back (UpdateRun) as fast as the line allows. Everything an update does to a device goes
+// through here: the calls, the checks, the records, the version and the finish (DeviceWork.h
+// holds the pieces, for this class alone), so the order of the checks, what each one reads and
+// what ends the update live here and nowhere else. A caller learns what happened from the
+// events and the results below, never from where the session stands; what a person sees of it
+// is the caller's business.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,34 +40,43 @@ struct SessionOptions {
   bool verify = false;
 };
 
-// The wizard's five device checks of step 8 (CheckStage), by the number of the one that runs
-// next; the last one, unlock and programming mode, is the first piece of the Programming stage.
-enum CheckStageNumber : std::uint32_t {
-  kCheckIdentity = 0,
-  kCheckDeviceType = 1,  // and the serial number in the same piece
-  kCheckSerialNumber = 2,
-  kCheckVersion = 3,
-  kCheckProgramming = 4,  // unlock and programming mode
+// The wizard's five device checks of step 8, in the order they run: what an event names when a
+// check passed or refused, and the numbers the session counts them by. The type and the serial
+// number run in one piece; the last check, unlock and programming mode, is the first piece of the
+// Programming stage.
+enum class Check : std::uint32_t {
+  Identity = 0,
+  DeviceType = 1,
+  SerialNumber = 2,
+  Version = 3,
+  Programming = 4,  // unlock and programming mode
 };
 
-// What one piece did.
+// What one piece did. A front end reads what it shows from here (and from the session's results
+// below), never from where the session stands.
 struct SessionEvent {
   enum class Kind {
     Unanswered,  // a call went unanswered; error: the call's code, or the open's (portFailed)
     Answered,    // the loader answered a call: the checks come next
     Checked,     // a check passed; check: which one (the device's facts hold what it read)
     Switched,    // the line speed for the programming is settled (Speed(), SpeedRefused())
-    Programmed,  // one more record is in place (RecordIndex of RecordCount())
+    Ready,       // the last check passed (check: Programming): unlocked and in programming
+                 // mode, the records come next (RecordCount() of them)
+    Programmed,  // record: the record now in place
     Verdict,     // the device work is over: only the finish is left; verdict says how it ended
     Finished,    // programming left, the loader released, the port closed
   };
   Kind kind = Kind::Unanswered;
-  Stage stage = Stage::Calling;          // the stage the piece worked in
-  std::uint32_t check = kCheckIdentity;  // Checked, and a verdict given by a check
-  Verdict verdict;                       // Verdict: Passed is an update done (checks only:
-                                         // every check passed)
-  LinkError error = LinkOk;              // Unanswered
-  bool portFailed = false;               // Unanswered: the port could not be opened
+  Stage stage = Stage::Calling;  // the stage the piece worked in
+  // The check the piece ran: Checked, Ready, and a verdict that a check gave.
+  std::optional<Check> check;
+  // The record of the image the piece wrote, counted from 0: Programmed, and a verdict given on a
+  // record (the end record's is the version's). None for a table that ended without its end
+  // record.
+  std::optional<std::size_t> record;
+  Verdict verdict;           // Verdict: Passed is an update done (checks only: every check passed)
+  LinkError error = LinkOk;  // Unanswered
+  bool portFailed = false;   // Unanswered: the port could not be opened
 };
 
 class Session {
@@ -73,19 +86,17 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Starts over with a call, for a new device or another try; the record index goes back to the
-  // first record and the facts are forgotten.
+  // Starts over with a call, for a new device or another try; the records start again from the
+  // first one and the facts are forgotten.
   void Restart();
   // The checks start over from the identity (the loader has answered).
   void BeginChecks();
-  // The records go on from RecordIndex (programming mode is on).
+  // The records go on from where they stand (programming mode is on).
   void BeginRecords();
   // The stage of the piece the next Advance runs; Done when there is none.
   Stage Next() const { return next_; }
-  // The next piece is one of the wizard's five checks of step 8 (CheckStage says which).
+  // The next piece is one of the wizard's five checks of step 8.
   bool CheckAhead() const;
-  // The next piece is a record of the table, not the end of a table without an end record.
-  bool RecordAhead() const;
   // Runs the next piece and tells what it did and in which stage. After the verdict the next
   // piece is the finish; after the finish there is nothing more to do (Done) until Restart.
   SessionEvent Advance();
@@ -110,24 +121,26 @@ class Session {
   // The link's repairs since the last Restart: words sent again, calls on a port given up.
   std::uint32_t Repairs() const { return link_.Repairs() - repairsAtStart_; }
 
-  // The records of the image, the next one to program, and the next device check.
-  ::RecordTable RecordTable{};
-  std::int32_t RecordIndex = 0;
-  std::uint32_t CheckStage = kCheckIdentity;
-
  private:
   SessionEvent Call();
-  SessionEvent Check();
+  SessionEvent CheckDevice();
   SessionEvent Switch();
   SessionEvent Prepare();
   SessionEvent Record();
   SessionEvent Finish();
-  SessionEvent Over(const Verdict& verdict, std::uint32_t check = kCheckIdentity);
+  SessionEvent Over(const Verdict& verdict, std::optional<update::Check> check = {},
+                    std::optional<std::size_t> record = {});
   Verdict VerifyCells();
   Verdict WriteVersion();
   Verdict VerifyVersion();
   Verdict ReadBackVersion(const Verdict& failure);
   bool BackInStep(LinkError failure);
+
+  // The records of the image, the next one to program, and the next device check: where the
+  // session stands, which no caller reads (the events say what each piece did).
+  ::RecordTable RecordTable{};
+  std::int32_t RecordIndex = 0;
+  update::Check CheckStage = update::Check::Identity;
 
   CP03& link_;
   SessionOptions options_;

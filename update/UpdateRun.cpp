@@ -108,12 +108,11 @@ class Run {
         Programmed();
         Judge(event);
         return true;
-      case SessionEvent::Kind::Checked:
-        if (event.check == kCheckProgramming) {  // programming mode: the records come next
-          result_.recordCount = session_.RecordCount();
-          observer_.OnProgress(options_.id, 0, result_.recordCount);
-        }
+      case SessionEvent::Kind::Ready:  // programming mode: the records come next
+        result_.recordCount = session_.RecordCount();
+        observer_.OnProgress(options_.id, 0, result_.recordCount);
         return true;
+      case SessionEvent::Kind::Checked:
       case SessionEvent::Kind::Switched:
         return true;
       case SessionEvent::Kind::Finished:

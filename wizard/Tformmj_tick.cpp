@@ -94,16 +94,14 @@ void TFormMj::TickConnect() {
 }
 
 // One check a tick, as the session orders them; each passed check shows its line, and a check
-// that does not pass posts exactly one message and stops the timer.
+// that does not pass posts exactly one message and stops the timer. What the tick shows comes from
+// the piece's event: the check it ran, and whether it passed.
 void TFormMj::TickCheck() {
+  using update::Check;
   using update::SessionEvent;
   if (!UpdateSession.CheckAhead()) return;
-  const std::uint32_t stage = UpdateSession.CheckStage;
-  if (stage == update::kCheckProgramming) {
-    LabelLigne4->SetText(Text(txt::CheckPreparing));
-    LabelLigne4->SetVisible(true);
-  }
   const SessionEvent event = UpdateSession.Advance();
+  if (!event.check) return;
   const update::DeviceFacts& facts = UpdateSession.Facts();
   const bool over = event.kind == SessionEvent::Kind::Verdict;
   auto fail = [this, &event] {
@@ -113,22 +111,21 @@ void TFormMj::TickCheck() {
       window->PostMessage(WM_LINK_FAILED, event.verdict.error);
     TimerGestionSerie->SetEnabled(false);
   };
-  switch (stage) {
-    case update::kCheckIdentity:
+  switch (*event.check) {
+    case Check::Identity:
       if (over) return fail();
       LabelLigne1->SetText(Text(txt::CheckDeviceModel));
       LabelLigne1->SetVisible(true);
       return;
-    case update::kCheckDeviceType:
-    case update::kCheckSerialNumber:
+    case Check::DeviceType:
+    case Check::SerialNumber:
+      // One piece: the type, then the serial number.
       if (facts.type) DeviceType = *facts.type;
-      if (over && event.check == update::kCheckDeviceType) return fail();
-      if (stage == update::kCheckDeviceType) {
-        // The type passed: the bar is the records' from here on.
-        ProgressBarProgrammation->SetPosition(0);
-        ProgressBarProgrammation->SetSmooth(true);
-        ProgressBarProgrammation->SetMaximum(static_cast<int>(UpdateSession.RecordCount()));
-      }
+      if (over && *event.check == Check::DeviceType) return fail();
+      // The type passed: the bar is the records' from here on.
+      ProgressBarProgrammation->SetPosition(0);
+      ProgressBarProgrammation->SetSmooth(true);
+      ProgressBarProgrammation->SetMaximum(static_cast<int>(UpdateSession.RecordCount()));
       if (!facts.serialNumber) return fail();  // the line broke while reading it
       SerialNumber = *facts.serialNumber;
       // The number is shown, also when it is refused.
@@ -137,7 +134,7 @@ void TFormMj::TickCheck() {
       LabelLigne2->SetVisible(true);
       if (over) fail();
       return;
-    case update::kCheckVersion:
+    case Check::Version:
       if (facts.versionMajor && facts.versionMinor) {
         VersionMajor = *facts.versionMajor;
         VersionMinor = *facts.versionMinor;
@@ -146,29 +143,32 @@ void TFormMj::TickCheck() {
       LabelLigne3->SetText(Text(txt::CheckVersion));
       LabelLigne3->SetVisible(true);
       return;
-    case update::kCheckProgramming:
+    case Check::Programming:
+      // Unlock and programming mode: its line shows whether or not it passed.
+      LabelLigne4->SetText(Text(txt::CheckPreparing));
+      LabelLigne4->SetVisible(true);
       if (over) return fail();
       TimerGestionSerie->SetEnabled(false);
       window->PostMessage(WM_STEP_DONE, 0);
       return;
-    default:
-      return;
   }
 }
 
+// One record a tick. The text counts the records sent before this one and the bar stands one
+// record ahead of it, stopping at its maximum; both move for every record the piece worked on,
+// also the one that failed, and the end record (whose piece writes the version).
 void TFormMj::TickRecord() {
   using update::SessionEvent;
-  if (UpdateSession.RecordAhead()) {
-    const int i = UpdateSession.RecordIndex;
+  const SessionEvent event = UpdateSession.Advance();
+  if (event.record) {
+    const int i = static_cast<int>(*event.record);
     const int count = static_cast<int>(UpdateSession.RecordCount());
     LabelBarreProgression->SetText(
         wizard::FormatText(txt::Progress.Get(Language), {static_cast<double>(i) / count * 100.0}));
     ProgressBarProgrammation->SetPosition(std::min(i + 1, count));
-    // The bar stands one record ahead of the text and stops at its maximum.
     ProgressBarProgrammation->SetPosition(
         std::min(ProgressBarProgrammation->Position() + 1, count));
   }
-  const SessionEvent event = UpdateSession.Advance();
   if (event.kind != SessionEvent::Kind::Verdict) return;
   if (!event.verdict.Passed()) {
     // A failed record, or a table that ended without its end record: nothing more to send, and

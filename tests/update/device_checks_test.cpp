@@ -1,100 +1,153 @@
-// The device work of an update on its own, without a window: the checks and their verdicts, a
-// whole update in a loop, and a stop between two words, against the loader simulator.
+// The device work of an update through the update session alone, without a window: the checks
+// and their verdicts as the events tell them, a whole update piece after piece, and a stop between
+// two words, against the loader simulator.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "sim/LoaderSim.h"
 #include "support/ImageWords.h"
 #include "support/SimDeviceLinkTest.h"
-#include "update/DeviceUpdate.h"
-#include "update/FirmwareRecord.h"
+#include "update/Session.h"
 
 namespace {
 
+using update::Check;
 using update::Refusal;
+using update::SessionEvent;
 using update::Verdict;
+using Kind = SessionEvent::Kind;
 
 // A link to the simulated device behind COM33.
-using DeviceUpdateTest = testsupport::SimDeviceLinkTest;
+using SessionOnDevice = testsupport::SimDeviceLinkTest;
+
+// The pieces from the call to the end of the checks: up to programming mode, or the verdict.
+std::vector<SessionEvent> CallAndCheck(update::Session& session) {
+  std::vector<SessionEvent> events;
+  while (events.size() < 10) {
+    events.push_back(session.Advance());
+    const Kind kind = events.back().kind;
+    if (kind == Kind::Ready || kind == Kind::Verdict || kind == Kind::Unanswered) break;
+  }
+  return events;
+}
+
+// The pieces up to the finish; the last event is the finish's.
+std::vector<SessionEvent> RunToTheEnd(update::Session& session) {
+  std::vector<SessionEvent> events;
+  while (session.Next() != update::Stage::Done && events.size() < 1000)
+    events.push_back(session.Advance());
+  return events;
+}
+
+const SessionEvent* VerdictOf(const std::vector<SessionEvent>& events) {
+  for (const SessionEvent& event : events)
+    if (event.kind == Kind::Verdict) return &event;
+  return nullptr;
+}
 
 struct CheckCase {
   const char* behaviour;
   sim::Device device;
-  Verdict::Kind kind;
-  Refusal refusal;
+  std::optional<Refusal> refusal;  // none: passes every check
+  Check refusedBy;
 };
 
-// Runs the checks in order until one does not pass; returns that verdict, or the last one.
-Verdict RunChecks(CP03& link) {
-  std::uint32_t type = 0, serial = 0, major = 0, minor = 0;
-  Verdict v = update::CheckIdentity(link);
-  if (v.Passed()) v = update::CheckDeviceType(link, type);
-  if (v.Passed()) v = update::CheckSerialNumber(link, serial);
-  if (v.Passed()) v = update::CheckVersion(link, major, minor);
-  if (v.Passed()) v = update::PrepareProgramming(link);
-  return v;
-}
-
-TEST_F(DeviceUpdateTest, ChecksPassOnlyTheDevicesThisUpdateIsFor) {
+TEST_F(SessionOnDevice, ChecksPassOnlyTheDevicesThisUpdateIsFor) {
   auto device = [](const char* id, int type, std::uint32_t serial, int major, int minor) {
     return sim::Device{id, static_cast<std::uint8_t>(type), serial,
                        static_cast<std::uint8_t>(major), static_cast<std::uint8_t>(minor)};
   };
-  const auto pass = Verdict::Kind::Passed, refused = Verdict::Kind::Refused;
   const CheckCase cases[] = {
-      {"the expected device", device("P03", 1, 312000001, 1, 4), pass, {}},
-      {"version 0.9", device("P03", 1, 300000000, 0, 9), pass, {}},
-      {"another loader", device("P02", 1, 312000001, 1, 4), refused, Refusal::Identity},
-      {"type 2", device("P03", 2, 312000001, 1, 4), refused, Refusal::DeviceType},
-      {"serial below the range", device("P03", 1, 299999999, 1, 4), refused, Refusal::SerialNumber},
-      {"serial above the range", device("P03", 1, 400000000, 1, 4), refused, Refusal::SerialNumber},
-      {"already 1.5", device("P03", 1, 399999999, 1, 5), refused, Refusal::Version},
-      {"newer, 2.0", device("P03", 1, 312000001, 2, 0), refused, Refusal::Version},
+      {"the expected device", device("P03", 1, 312000001, 1, 4), {}, {}},
+      {"version 0.9", device("P03", 1, 300000000, 0, 9), {}, {}},
+      {"another loader", device("P02", 1, 312000001, 1, 4), Refusal::Identity, Check::Identity},
+      {"type 2", device("P03", 2, 312000001, 1, 4), Refusal::DeviceType, Check::DeviceType},
+      {"serial below the range", device("P03", 1, 299999999, 1, 4), Refusal::SerialNumber,
+       Check::SerialNumber},
+      {"serial above the range", device("P03", 1, 400000000, 1, 4), Refusal::SerialNumber,
+       Check::SerialNumber},
+      {"already 1.5", device("P03", 1, 399999999, 1, 5), Refusal::Version, Check::Version},
+      {"newer, 2.0", device("P03", 1, 312000001, 2, 0), Refusal::Version, Check::Version},
   };
   Start();
+  update::Session session(*link);
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
     loader->SetDevice(c.device);
-    ASSERT_EQ(link->Connect(1), LinkOk);
-    const Verdict v = RunChecks(*link);
-    EXPECT_EQ(v.kind, c.kind);
-    if (v.kind == Verdict::Kind::Refused) {
-      EXPECT_EQ(v.refusal, c.refusal);
+    session.Restart();
+    const std::vector<SessionEvent> events = CallAndCheck(session);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front().kind, Kind::Answered);
+    // Each passed check is told once, in the device's order; the type and the serial number
+    // pass in one piece.
+    std::vector<Check> passed;
+    for (const SessionEvent& event : events) {
+      if (event.kind == Kind::Checked || event.kind == Kind::Ready) passed.push_back(*event.check);
     }
-    EXPECT_EQ(link->State(), c.kind == pass ? LoaderProgramming : LoaderIdle);
-    update::Finish(*link);
+    const SessionEvent& last = events.back();
+    if (!c.refusal) {
+      EXPECT_EQ(passed, (std::vector<Check>{Check::Identity, Check::SerialNumber, Check::Version,
+                                            Check::Programming}));
+      EXPECT_EQ(last.kind, Kind::Ready);
+      EXPECT_EQ(last.stage, update::Stage::Programming);
+      EXPECT_EQ(link->State(), LoaderProgramming);
+      EXPECT_EQ(session.Next(), update::Stage::Programming);
+      session.GiveUp();
+    } else {
+      ASSERT_EQ(last.kind, Kind::Verdict);
+      EXPECT_EQ(last.verdict.kind, Verdict::Kind::Refused);
+      EXPECT_EQ(last.verdict.refusal, *c.refusal);
+      EXPECT_EQ(last.check, c.refusedBy);
+      EXPECT_EQ(last.stage, update::Stage::Checking);
+      EXPECT_EQ(link->State(), LoaderIdle);
+      EXPECT_EQ(session.Next(), update::Stage::Finishing);
+    }
+    EXPECT_EQ(session.Advance().kind, Kind::Finished);
     EXPECT_FALSE(link->IsOpen());
   }
 }
 
-TEST_F(DeviceUpdateTest, SilentDeviceIsALinkFailureWithTheLinksCode) {
+TEST_F(SessionOnDevice, SilentDeviceIsALinkFailureWithTheLinksCode) {
   sim::Options options;
   options.faults = {{sim::FaultKind::Silence, sim::FaultTarget::Command, 2}};  // the identity
   Start(options);
-  ASSERT_EQ(link->Connect(1), LinkOk);
-  const Verdict v = update::CheckIdentity(*link);
-  EXPECT_EQ(v.kind, Verdict::Kind::LinkFailed);
-  EXPECT_EQ(v.error, LinkTimeout);
+  update::Session session(*link);
+  const std::vector<SessionEvent> events = CallAndCheck(session);
+  ASSERT_EQ(events.size(), 2u);
+  const SessionEvent& v = events.back();
+  EXPECT_EQ(v.kind, Kind::Verdict);
+  EXPECT_EQ(v.check, Check::Identity);
+  EXPECT_EQ(v.verdict.kind, Verdict::Kind::LinkFailed);
+  EXPECT_EQ(v.verdict.error, LinkTimeout);
+  EXPECT_FALSE(session.Facts().identity) << "a broken line keeps nothing of the check";
 }
 
-TEST_F(DeviceUpdateTest, WholeImageInALoopThenVersion15) {
+// Every record is told by its index, the end record by the verdict of the version written after
+// it; the device holds the image and version 1.5.
+TEST_F(SessionOnDevice, WholeImagePieceAfterPieceThenVersion15) {
   Start();
-  ASSERT_EQ(link->Connect(1), LinkOk);
-  ASSERT_TRUE(RunChecks(*link).Passed());
-  RecordTable table{};
-  const std::size_t count = FillRecordTable(table);
-  std::uint32_t written = 0;
-  bool ended = false;
-  for (std::size_t i = 0; i < count && !ended; ++i) {
-    const update::RecordResult r = update::ProgramRecord(*link, table[i]);
-    ASSERT_TRUE(r.verdict.Passed()) << "record " << i;
-    written += r.written;
-    ended = r.endOfImage;
+  update::Session session(*link);
+  const std::vector<SessionEvent> events = RunToTheEnd(session);
+  std::vector<std::size_t> records;
+  for (const SessionEvent& event : events) {
+    if (event.record) records.push_back(*event.record);
+    if (event.kind == Kind::Programmed) {
+      EXPECT_EQ(event.stage, update::Stage::Programming);
+    }
   }
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(written, 983u);
-  update::Finish(*link);
+  ASSERT_EQ(records.size(), 132u);
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i], i);
+  const SessionEvent* verdict = VerdictOf(events);
+  ASSERT_NE(verdict, nullptr);
+  EXPECT_TRUE(verdict->verdict.Passed());
+  EXPECT_EQ(verdict->record, 131u);
+  EXPECT_EQ(events.back().kind, Kind::Finished);
+  EXPECT_EQ(session.Written(), 983u);
+  EXPECT_EQ(session.RecordsDone(), 132u);
+  EXPECT_EQ(session.VersionAfter().kind, update::VersionCells::Kind::Written);
   EXPECT_EQ(testsupport::WordsDifferingFromImage(loader->ProgramMemory()), 0);
   EXPECT_EQ(loader->Eeprom()[126], 1);
   EXPECT_EQ(loader->Eeprom()[127], 5);
@@ -103,20 +156,22 @@ TEST_F(DeviceUpdateTest, WholeImageInALoopThenVersion15) {
 
 // A stop between two words leaves the record where it stands and the version as it was, so the
 // device is offered the update again.
-TEST_F(DeviceUpdateTest, StopBetweenTwoWordsKeepsTheOldVersion) {
+TEST_F(SessionOnDevice, StopBetweenTwoWordsKeepsTheOldVersion) {
   Start();
-  ASSERT_EQ(link->Connect(1), LinkOk);
-  ASSERT_TRUE(RunChecks(*link).Passed());
-  RecordTable table{};
-  FillRecordTable(table);
   int asked = 0;
-  const update::RecordResult r =
-      update::ProgramRecord(*link, table[0], [&asked] { return ++asked == 3; });
-  EXPECT_EQ(r.verdict.kind, Verdict::Kind::Stopped);
-  EXPECT_EQ(r.written, 3u);
-  update::Finish(*link);
+  update::SessionOptions options;
+  options.stop = [&asked] { return ++asked == 3; };
+  update::Session session(*link, options);
+  const std::vector<SessionEvent> events = RunToTheEnd(session);
+  const SessionEvent* verdict = VerdictOf(events);
+  ASSERT_NE(verdict, nullptr);
+  EXPECT_EQ(verdict->verdict.kind, Verdict::Kind::Stopped);
+  EXPECT_EQ(verdict->record, 0u);
+  EXPECT_EQ(session.Written(), 3u);
+  EXPECT_EQ(session.RecordsDone(), 0u);
   EXPECT_EQ(loader->Eeprom()[126], 1);
   EXPECT_EQ(loader->Eeprom()[127], 4);
+  EXPECT_FALSE(link->IsOpen());
 }
 
 }  // namespace

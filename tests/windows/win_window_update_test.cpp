@@ -66,9 +66,9 @@ TEST_F(UpdateThroughTheWindow, TheEndRecordsMessageComesBeforeTheNextTick) {
     }
     const bool tick = msg.hwnd == wizard && msg.message == WM_TIMER &&
                       msg.wParam == ui::win32::WizardWindow::kTimerId;
-    const bool endRecord =
-        tick && form.WizardStep == 9 &&
-        form.UpdateSession.RecordIndex == form.ProgressBarProgrammation->Maximum() - 1;
+    const bool endRecord = tick && form.WizardStep == 9 &&
+                           static_cast<int>(form.UpdateSession.RecordsDone()) ==
+                               form.ProgressBarProgrammation->Maximum() - 1;
     if (tick && form.WizardStep >= 9)
       order.push_back("tick on step " + std::to_string(form.WizardStep));
     if (msg.hwnd == wizard && msg.message == ui::win32::WizardWindow::Carrier(WM_STEP_DONE) &&
@@ -81,8 +81,8 @@ TEST_F(UpdateThroughTheWindow, TheEndRecordsMessageComesBeforeTheNextTick) {
   ASSERT_GE(order.size(), 3u);
   const std::vector<std::string> tail(order.end() - 3, order.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"tick on step 9", "step done", "tick on step 10"}));
-  EXPECT_EQ(form.UpdateSession.RecordIndex,
-            form.ProgressBarProgrammation->Maximum());  // none read past it
+  EXPECT_EQ(static_cast<int>(form.UpdateSession.RecordsDone()),
+            form.ProgressBarProgrammation->Maximum());  // the end record was step 9's last
   EXPECT_EQ(wintest::TextOf(window.Handle(wizard::layout::EditEtape)), L"Etape n° 10 sur 10");
   EXPECT_EQ(wintest::TextOf(window.Handle(wizard::layout::LabelTitreEtape)),
             L"Mise à jour réussie");

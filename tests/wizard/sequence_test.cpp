@@ -6,6 +6,7 @@
 
 #include "support/HexWords.h"
 #include "support/SimWizard.h"
+#include "update/FirmwareImage.h"
 #include "update/HexValidate.h"
 #include "wizard/WizardMessages.h"
 
@@ -24,7 +25,7 @@ TEST(UpdateSequence, WholeUpdateWritesEveryWordThenVersion15) {
   w.TickUntil([&] { return f.WizardStep == 9; });
   f.TimerGestionSerieTimer();
   const std::string first = Remark(w);
-  w.TickUntil([&] { return f.UpdateSession.RecordIndex == 131; });
+  w.TickUntil([&] { return f.UpdateSession.RecordsDone() == 131; });
   f.TimerGestionSerieTimer();  // the end record
   const std::string last = Remark(w);
   w.TickUntil([&] { return f.WizardStep == 10 && !f.TimerGestionSerie->Enabled(); });
@@ -53,7 +54,7 @@ TEST(UpdateSequence, EndRecordLeavesTheTimerOnAndTheNextTickFinishes) {
   SimWizard w;
   TFormMj& f = w.Form();
   w.GoToStep7();
-  w.TickUntil([&] { return f.WizardStep == 9 && f.UpdateSession.RecordIndex == 131; });
+  w.TickUntil([&] { return f.WizardStep == 9 && f.UpdateSession.RecordsDone() == 131; });
   f.TimerGestionSerieTimer();  // the end record, as the timer fires it
   EXPECT_TRUE(f.TimerGestionSerie->Enabled());
   EXPECT_EQ(f.WizardStep, 9);
@@ -180,16 +181,18 @@ TEST(UpdateSequence, LoaderAnsweringOnTheLastAttemptLeadsToTheChecks) {
 }
 
 TEST(UpdateSequence, ImageWithoutEndRecordIsATransmissionFailure) {
+  // Two data records and no end record.
+  const std::vector<FirmwareRecord> slots = ToSlots({FirmwareImage[0].text, FirmwareImage[1].text});
   SimWizard w;
   TFormMj& f = w.Form();
+  f.UpdateSession.SetImage(slots.data());
   w.GoToStep7();
   w.TickUntil([&] { return f.WizardStep == 9; });
+  EXPECT_EQ(f.ProgressBarProgrammation->Maximum(), 2);
   w.Ui().Answer(wizard::DialogAnswer::Yes);
-  // Two data records and no end record.
-  f.ProgressBarProgrammation->SetMaximum(2);
-  f.UpdateSession.RecordTable[2] = nullptr;
   w.Tick();
   w.Tick();
+  EXPECT_EQ(Remark(w), "Avancement de la mise à jour : 50.0 %");
   EXPECT_TRUE(w.Messages().back().message == WM_STEP_DONE);  // step 8's, nothing new yet
   w.Tick();
   ASSERT_EQ(w.Messages().back().message, WM_LINK_FAILED);

@@ -87,8 +87,9 @@ State Snapshot(MemoryWizard& ui) {
   s["timer"] =
       f.TimerGestionSerie->Enabled() ? std::to_string(f.TimerGestionSerie->Interval()) : "off";
   s["portIndex"] = std::to_string(f.PortIndex);
-  s["recordIndex"] = std::to_string(f.UpdateSession.RecordIndex);
-  s["checkStage"] = std::to_string(f.UpdateSession.CheckStage);
+  // The piece the update session runs next, and the records it has in place.
+  s["session"] = update::StageName(f.UpdateSession.Next());
+  s["recordsDone"] = std::to_string(f.UpdateSession.RecordsDone());
   s["linkPort"] = f.Link.PortName();
   return s;
 }
@@ -188,17 +189,17 @@ TEST_F(WizardSteps, StraightPathFromFirstToLastStepInFrench) {
       {"previous", "&Annuler"}, {"next", "&Connexion disabled"}, {"bar", "hidden"},
       {"bar.range", "0/0..20"}, {"bar.look", "segmented"}, {"remark", "<hidden>"},
       {"timer", "2250"}, {"portIndex", "32"}, {"linkPort", "\\\\.\\COM33"},
-      {"recordIndex", "0"}}},
+      {"session", "calling"}, {"recordsDone", "0"}}},
     {"step 8 locks Quit and hides Previous while the device is checked", Next,
      {{"title", "Vérification de l'appareil"}, {"line1", "<hidden>"},
       {"line1.style", "plain 11px"}, {"quit", "&Quitter disabled"},
       {"previous", "&Annuler hidden"}, {"next", "&Connexion disabled"}, {"timer", "200"},
-      {"checkStage", "0"}}},
+      {"session", "checking"}}},
     {"step 9 shows the progress in step 3's plain left style", Next,
      {{"title", "Programmation de votre " + kName},
       {"remark", "Avancement de la mise à jour : 0.0 %"}, {"remark.style", "plain 11px"},
       {"remark.align", "left"}, {"line5", "Transmission du programme à votre " + kName},
-      {"bar", "shown"}, {"bar.look", "smooth"}, {"timer", "100"}}},
+      {"bar", "shown"}, {"bar.look", "smooth"}, {"timer", "100"}, {"session", "programming"}}},
     {"step 10 asks for another device, the timer left running", Next,
      {{"title", "Mise à jour réussie"}, {"next", "&Connexion disabled hidden"}, {"quit", "&Non"},
       {"previous", "&Oui"},
@@ -245,7 +246,7 @@ TEST_F(WizardSteps, CancelOnStep7AndConnectAgain) {
        TFormMj& f = ui.Form();
        GoTo(7)(ui);
        f.ProgressBarProgrammation->SetPosition(7);
-       f.UpdateSession.RecordIndex = 5;
+       f.UpdateSession.GiveUp();  // a session that no longer stands at its call
        f.PreviousStep();
      },
      {{"step", "6"}, {"line1.style", "bold 11px"}, {"next", "&Connexion"},
@@ -257,7 +258,7 @@ TEST_F(WizardSteps, CancelOnStep7AndConnectAgain) {
        f.NextStep();
        f.NextStep();
      },
-     {{"step", "7"}, {"bar.range", "0/0..20"}, {"recordIndex", "0"}, {"portIndex", "0"},
+     {{"step", "7"}, {"bar.range", "0/0..20"}, {"session", "calling"}, {"portIndex", "0"},
       {"linkPort", "\\\\.\\COM1"}}},
   });
   // clang-format on
