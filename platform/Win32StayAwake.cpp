@@ -13,17 +13,26 @@ thread_local int holders = 0;
 
 }  // namespace
 
+// Nothing to wait for here: the state is set at once, on the thread that makes the object.
+struct StayAwake::Request {};
+
 // The call answers the thread's previous state, which may well be none at all: nothing in its
 // answer tells a refusal, and Windows refuses none.
-StayAwake::StayAwake(const char*, const char*) {
+StayAwake::StayAwake(const char*, const char*) : request_(std::make_unique<Request>()) {
   if (holders == 0) SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
   ++holders;
-  held_ = true;
 }
 
 StayAwake::~StayAwake() {
-  if (!held_) return;
   if (--holders == 0) SetThreadExecutionState(ES_CONTINUOUS);
+}
+
+bool StayAwake::Held() const {
+  return true;
+}
+
+bool StayAwake::Asking() const {
+  return false;
 }
 
 }  // namespace platform

@@ -121,7 +121,8 @@ class TFormMj {
   void CloseLink();
   void CloseWindow();
   // Keeps the computer awake from the first call to the end of the update (on), or lets it sleep
-  // again (off).
+  // again (off). Neither waits for the system: the lock is asked for in the background
+  // (platform/StayAwake.h), so the click on Connect returns at once however busy logind is.
   void KeepAwake(bool on);
   std::string Text(const TextPair& pair) const;
   std::string Format(const TextPair& pair) const;  // every %s receives the device name

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace testsupport {
 
@@ -99,6 +100,10 @@ int FakeLogind::Inhibit(sd_bus_message* message, void* self, sd_bus_error*) {
   const char *what = nullptr, *who = nullptr, *why = nullptr, *mode = nullptr;
   int r = sd_bus_message_read(message, "ssss", &what, &who, &why, &mode);
   if (r < 0) return r;
+  ++logind->asked_;
+  // Busy: this stand-in answers nothing else meanwhile, as one that serves one call at a time.
+  if (const int ms = logind->answerAfterMs_; ms > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   int lock[2];
   if (pipe2(lock, O_CLOEXEC) != 0) return -errno;
   {

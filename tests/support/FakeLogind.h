@@ -28,13 +28,17 @@ class FakeLogind {
   // Why the bus could not be had (no dbus-daemon here), or empty once it runs.
   const std::string& Problem() const { return problem_; }
   const std::string& Address() const { return address_; }
+  // A busy logind: each Inhibit is answered ms after it came (the lock taken then); 0 at once.
+  void AnswerAfter(int ms) { answerAfterMs_ = ms; }
 
   struct Lock {
     std::string what, who, why, mode;
     bool released = false;
   };
-  // Every lock asked for so far, in order, and whether it has been given back.
+  // Every lock handed out so far, in order, and whether it has been given back.
   std::vector<Lock> Locks() const;
+  // The Inhibit calls that came so far, answered or not.
+  int Asked() const { return asked_; }
   int Held() const;
   // Waits until done() holds, or ms have passed; done()'s last answer.
   bool WaitUntil(const std::function<bool()>& done, int ms = 10000) const;
@@ -54,6 +58,8 @@ class FakeLogind {
   pid_t daemon_ = -1;
   sd_bus* bus_ = nullptr;
   std::atomic<bool> stop_{false};
+  std::atomic<int> answerAfterMs_{0};
+  std::atomic<int> asked_{0};
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<Taken> taken_;
