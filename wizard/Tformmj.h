@@ -101,7 +101,8 @@ class TFormMj {
   CP03 Link;
   std::uint32_t VersionMajor = 0;
   std::uint32_t VersionMinor = 0;
-  // The update of the device on the link: the record table, the record index, the check stage.
+  // The update of the device on the link, which keeps the record table, the record index and the
+  // check stage; the tick shows what each piece's event says.
   update::Session UpdateSession{Link};
 
  private:
