@@ -62,7 +62,10 @@ LinkUpdateResult RunLinkUpdate(CP03& link, std::int32_t connectSeconds) {
       const bool eeprom = DecodeRecord(table[*event.record]).Class() == AddressClass::Eeprom;
       (eeprom ? result.eepromBytes : result.programWords) += session.Written() - writtenBefore;
     }
-    if (event.kind == SessionEvent::Kind::Unanswered && Clock::now() >= callUntil) {
+    // A port that cannot be opened ends the run at once; a silent device is called again until
+    // the time is up.
+    if (event.kind == SessionEvent::Kind::Unanswered &&
+        (event.portFailed || Clock::now() >= callUntil)) {
       result.error = event.error;
       result.failedAt = "connect";
       session.GiveUp();  // released and closed as after any other end
