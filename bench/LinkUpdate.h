@@ -22,5 +22,5 @@ struct LinkUpdateResult {
 // Runs the update on the port that link names, calling the device for up to connectSeconds.
 LinkUpdateResult RunLinkUpdate(CP03& link, std::int32_t connectSeconds);
 
-// One line for a person: "update: 14012.3 ms, 954 program words, 0 EEPROM bytes, result 0".
+// One line for a person: "update: 13742.9 ms, 983 program words, 0 EEPROM bytes, result 0".
 std::string DescribeLinkUpdate(const LinkUpdateResult& result);
